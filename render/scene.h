@@ -1,0 +1,69 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+// One point of the cloud: two signed 16-bit shape parameters, u in the low half of the word and
+// v in the high half.
+using PointParam = std::uint32_t;
+
+inline std::int16_t ParamU(PointParam point) { return static_cast<std::int16_t>(point & 0xFFFFu); }
+inline std::int16_t ParamV(PointParam point) { return static_cast<std::int16_t>(point >> 16); }
+
+// A point in frame units: x to the right, y upwards, z the depth (larger is nearer and brighter).
+struct Point3 {
+    double x, y, z;
+};
+
+// A shape places one point from its parameters and the scene fields pointIndex, pointCount and
+// spinAngle; it changes no state.
+using ShapeFn = Point3 (*)(PointParam point);
+
+struct FloatPoint3 {
+    float x, y, z;
+};
+
+struct SceneState {
+    std::uint32_t frameCounter;  // frames built so far, wraps modulo 2^32
+    std::uint32_t morphWeight;   // weight of toShape in this frame, 0..255; 0 means no morph
+    float spinAngle;             // turn about the vertical axis, radians
+    float tiltAngle;             // turn about the horizontal axis, radians
+    std::int32_t pointIndex;     // index of the point being evaluated
+    std::int32_t pointCount;     // number of points in the point set
+    std::uint16_t shapeIndex;    // position of toShape in ShapeTable, 0..10
+    ShapeFn fromShape;           // shape shown, or morphed from
+    ShapeFn toShape;             // shape morphed to
+    FloatPoint3 fromPoint;       // fromShape's result for the current point during a morph
+    std::uint32_t frameTicks;    // millisecond tick count of this frame, read as signed
+};
+
+// The single scene of the process, all zero at start.
+extern SceneState scene;
+
+// Renderer constants, exactly the single-precision encodings of the values they stand for.
+inline constexpr float AngleUnit = std::bit_cast<float>(0x38C9116Du);  // pi / 32767
+inline constexpr float UnitScale = std::bit_cast<float>(0x38000100u);  // 1 / 32767
+inline constexpr float PhaseRate = std::bit_cast<float>(0x3951B717u);  // 0.0002 rad per ms
+inline constexpr float MorphStep = std::bit_cast<float>(0x3B800000u);  // 1 / 256
+inline constexpr int FrameSize = 480;
+inline constexpr int FramePixels = FrameSize * FrameSize;
+
+// Brightness per unit of depth and at depth 0. The preview sets them to 0.0 and 255 before the
+// render thread starts, so that every preview point is white.
+extern float ShadeScale;
+extern std::int16_t ShadeBias;
+
+// The point count setting, read at launch.
+extern std::uint32_t NPoints;
+
+// Memory provided by the launch: room for NPoints entries, and FramePixels pixels of 0x00RRGGBB,
+// rows bottom-up.
+extern PointParam* pointSet;
+extern std::uint32_t* frameBuffer;
+
+// Fills the point set with NPoints words of the seeding sequence and puts the shape schedule at
+// its start. NPoints must be at least 1.
+void SeedPoints();
+
+// The word that the seeding sequence puts at entry k of the point set.
+PointParam SeedWord(std::uint32_t k);
