@@ -49,6 +49,14 @@ void PlotPoint(double x, double y, double z) {
     if (value >= pixel) pixel = value;
 }
 
+void SetFrameAngles() {
+    // The tick count is read as signed, so past 0x80000000 the view turns backwards from far out.
+    const double p = static_cast<double>(static_cast<std::int32_t>(scene.frameTicks)) *
+                     static_cast<double>(PhaseRate);
+    scene.tiltAngle = static_cast<float>(p);
+    scene.spinAngle = static_cast<float>(2.0 * p);
+}
+
 void BuildFrame() {
     const std::uint32_t n = scene.frameCounter;
     if (((n >> 8) & 3u) == 3u) scene.morphWeight = n & 0xFFu;
@@ -61,10 +69,7 @@ void BuildFrame() {
     }
     scene.frameCounter = n + 1;
 
-    const double p = static_cast<double>(static_cast<std::int32_t>(scene.frameTicks)) *
-                     static_cast<double>(PhaseRate);
-    scene.tiltAngle = static_cast<float>(p);
-    scene.spinAngle = static_cast<float>(2.0 * p);
+    SetFrameAngles();
 
     scene.pointIndex = 0;
     for (std::int32_t k = 0; k < scene.pointCount; ++k) {

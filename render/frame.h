@@ -12,6 +12,9 @@ inline constexpr std::uint32_t MorphFrames = 256;
 // scene.frameTicks as this frame's time stamp.
 void BuildFrame();
 
+// Sets tiltAngle and spinAngle from scene.frameTicks, as BuildFrame does for each frame.
+void SetFrameAngles();
+
 // Blends the toShape result with scene.fromPoint by scene.morphWeight / 256.
 Point3 BlendPoints(double x2, double y2, double z2);
 

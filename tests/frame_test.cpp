@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "render/frame.h"
+#include "render/shapes.h"
+#include "render_fixture.h"
+
+namespace {
+
+int toShapeCalls = 0;
+Point3 CountingShape(PointParam point) {
+    ++toShapeCalls;
+    return ShapeTable[1](point);
+}
+
+struct Schedule {
+    std::uint32_t frameCounter, morphWeight;
+    std::uint16_t shapeIndex;
+    ShapeFn fromShape, toShape;
+    bool operator==(const Schedule&) const = default;
+};
+
+Schedule Now() {
+    return {scene.frameCounter, scene.morphWeight, scene.shapeIndex, scene.fromShape, scene.toShape};
+}
+
+// Sets the view for a tick count and plots one point into a cleared frame.
+void PlotAt(std::uint32_t ticks, double x, double y, double z) {
+    scene.frameTicks = ticks;
+    SetFrameAngles();
+    PlotPoint(x, y, z);
+}
+
+}  // namespace
+
+TEST(Schedule, ShapesAndMorphsThroughTheFirstPeriods) {
+    RenderWorld world(1);
+    struct Step {
+        std::uint32_t frame;  // the frame about to be built
+        std::uint32_t weight;
+        int from, to;
+        bool evaluatesTo;
+    };
+    const Step steps[] = {
+        {0, 0, 0, 1, false},     {1, 0, 0, 1, false},     {768, 0, 0, 1, false},
+        {769, 1, 0, 1, true},    {1023, 255, 0, 1, true}, {1024, 0, 1, 2, false},
+        {1793, 1, 1, 2, true},   {10240, 0, 10, 0, false}, {11263, 255, 10, 0, true},
+        {11264, 0, 0, 1, false}, {11264 * 3 + 5, 0, 0, 1, false},
+    };
+    std::uint32_t built = 0;
+    for (const Step& s : steps) {
+        while (built < s.frame) {
+            world.Build(0);
+            ++built;
+        }
+        toShapeCalls = 0;
+        if (s.frame % ShapePeriod != 0) scene.toShape = CountingShape;
+        world.Build(0);
+        ++built;
+        EXPECT_EQ(scene.morphWeight, s.weight) << s.frame;
+        EXPECT_EQ(scene.fromShape, ShapeTable[s.from]) << s.frame;
+        if (s.frame % ShapePeriod != 0) {
+            EXPECT_EQ(toShapeCalls, s.evaluatesTo ? 1 : 0) << s.frame;
+            scene.toShape = ShapeTable[s.to];
+        }
+        EXPECT_EQ(scene.toShape, ShapeTable[s.to]) << s.frame;
+        EXPECT_EQ(scene.shapeIndex, s.to) << s.frame;
+        EXPECT_EQ(scene.frameCounter, s.frame + 1) << s.frame;
+    }
+}
+
+TEST(Schedule, SeekingEqualsStepping) {
+    RenderWorld world(1);
+    for (std::uint32_t frame = 0; frame <= 2 * 11264 + 3; ++frame) {
+        const Schedule stepped = Now();
+        SeekSchedule(frame);
+        ASSERT_EQ(Now(), stepped) << frame;
+        world.Build(frame * 16);
+    }
+}
+
+TEST(Schedule, SeekFarOutAndStepOverTheWrap) {
+    RenderWorld world(1);
+    // A far frame renders the same as that frame's offset within the cycle when the schedule
+    // agrees, so check against arithmetic: the number of switches made before it.
+    const std::uint32_t far = 4000000000u;
+    SeekSchedule(far);
+    EXPECT_EQ(scene.shapeIndex, ((far + 1023) / 1024) % 11);
+    EXPECT_EQ(scene.frameCounter, far);
+
+    // Past 2^32 the shapes go on in turn from where they were.
+    SeekSchedule(0xFFFFFFFFu);
+    const std::uint16_t before = scene.shapeIndex;
+    const ShapeFn shown = scene.toShape;
+    world.Build(0);
+    EXPECT_EQ(scene.frameCounter, 0u);
+    world.Build(0);
+    EXPECT_EQ(scene.shapeIndex, (before + 1) % 11);
+    EXPECT_EQ(scene.fromShape, shown);
+    EXPECT_EQ(scene.morphWeight, 0u);
+}
+
+TEST(FrameAngles, FollowTheSignedTickCount) {
+    struct Case {
+        std::uint32_t ticks;
+        float tilt, spin;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 0.0f},
+        {1000, static_cast<float>(1000 * static_cast<double>(PhaseRate)),
+         static_cast<float>(2000 * static_cast<double>(PhaseRate))},
+        {0x80000000u, -429496.71875f, -858993.4375f},
+        {0xFFFFFFFFu, -static_cast<float>(static_cast<double>(PhaseRate)),
+         -static_cast<float>(2 * static_cast<double>(PhaseRate))},
+    };
+    for (const Case& c : cases) {
+        scene.frameTicks = c.ticks;
+        SetFrameAngles();
+        EXPECT_EQ(scene.tiltAngle, c.tilt) << c.ticks;
+        EXPECT_EQ(scene.spinAngle, c.spin) << c.ticks;
+        EXPECT_EQ(scene.spinAngle, 2 * scene.tiltAngle) << c.ticks;
+    }
+    EXPECT_NEAR(scene.tiltAngle, -0.0002, 1e-9);
+}
+
+TEST(PlotPoint, LandsRoundedHalvesToEvenAndShadedByDepth) {
+    struct Case {
+        std::uint32_t ticks;
+        double x, y, z;
+        int column, row;
+        std::uint32_t brightness;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 240, 240, 135},
+        {0, 0.5, -0.5, 1, 240, 240, 136},
+        {0, 1.5, 2.5, 1, 242, 242, 136},
+        {0, -0.5, 0.5, -1, 240, 240, 134},
+        {0, 0, 0, 237, 240, 240, 254},
+        {0, 0, 0, -237, 240, 240, 16},
+        {0, -240.5, 239.4, 0, 0, 479, 135},
+        {1000, 100, 0, 0, 332, 248, 154},
+        {7854, 100, 50, 20, 140, 220, 110},
+    };
+    for (const Case& c : cases) {
+        RenderWorld world(1);
+        PlotAt(c.ticks, c.x, c.y, c.z);
+        EXPECT_EQ(world.Pixel(c.column, c.row), c.brightness * 0x010101u)
+            << c.ticks << ": " << c.x << ", " << c.y << ", " << c.z;
+        EXPECT_EQ(world.LitPixels(), 1u);
+    }
+    RenderWorld world(1);
+    PlotAt(7854, 100, 50, 20);
+    EXPECT_NE(frameBuffer[105740], 0u);
+}
+
+TEST(PlotPoint, PreviewDrawsEveryPointWhite) {
+    RenderWorld world(1, true);
+    PlotAt(1000, 100, 0, 0);
+    PlotAt(0, 0, 0, -237);
+    PlotAt(0, 10, 10, 237);
+    EXPECT_EQ(world.Pixel(332, 248), 0xFFFFFFu);
+    EXPECT_EQ(world.Pixel(240, 240), 0xFFFFFFu);
+    EXPECT_EQ(world.Pixel(250, 250), 0xFFFFFFu);
+}
+
+TEST(PlotPoint, KeepsTheBrightestPointOfAPixel) {
+    RenderWorld world(1);
+    PlotAt(0, 0, 0, 20);    // 145
+    PlotAt(0, 0.2, 0, 10);  // 140, dimmer: stays 145
+    EXPECT_EQ(world.Pixel(240, 240), 145u * 0x010101u);
+    PlotAt(0, 0, -0.3, 40);  // 155, brighter: replaces
+    EXPECT_EQ(world.Pixel(240, 240), 155u * 0x010101u);
+    PlotAt(0, 0.1, 0.1, 39.5);  // 154.75 rounds to 155: a tie leaves the same value
+    EXPECT_EQ(world.Pixel(240, 240), 155u * 0x010101u);
+    EXPECT_EQ(world.LitPixels(), 1u);
+}
+
+TEST(PlotPoint, DropsPointsOutsideTheFrameOrNotFinite) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x, y, z;
+    };
+    // Outside the frame in the unturned view (239.5 rounds to the even 240, one past the edge),
+    // or with a brightness that is no 32-bit number.
+    const Case outside[] = {{239.5, 0, 0}, {-240.6, 0, 0}, {0, 239.5, 0}, {0, -241, 0},
+                            {1e300, 0, 0}, {0, 0, 1e300},  {0, 0, -1e12}};
+    for (const Case& c : outside) {
+        RenderWorld world(1);
+        PlotAt(0, c.x, c.y, c.z);
+        EXPECT_EQ(world.LitPixels(), 0u) << c.x << ", " << c.y << ", " << c.z;
+        EXPECT_TRUE(world.GuardsIntact());
+    }
+    const Case notFinite[] = {{nan, 0, 0}, {0, nan, 0}, {0, 0, nan},
+                              {inf, 0, 0}, {0, -inf, 0}, {0, 0, inf}};
+    for (const Case& c : notFinite) {
+        RenderWorld world(1);
+        for (std::uint32_t ticks : {0u, 1000u, 0x80000000u}) PlotAt(ticks, c.x, c.y, c.z);
+        EXPECT_EQ(world.LitPixels(), 0u) << c.x << ", " << c.y << ", " << c.z;
+        EXPECT_TRUE(world.GuardsIntact());
+    }
+}
+
+TEST(BlendPoints, MixesTheSinglePrecisionFromPoint) {
+    RenderWorld world(1);
+    scene.fromPoint = {static_cast<float>(0.1), -8.0f, 100.0f};
+    const struct {
+        std::uint32_t weight;
+        double x, y, z;
+    } cases[] = {
+        {1, (1.0 + static_cast<double>(0.1f) * 255) / 256, -8.0 * 255 / 256,
+         (1.0 + 100.0 * 255) / 256},
+        {128, 0.5 + static_cast<double>(0.1f) * 0.5, -4.0, 50.5},
+        {255, 255.0 / 256 + static_cast<double>(0.1f) / 256, -8.0 / 256, (255.0 + 100.0) / 256},
+    };
+    for (const auto& c : cases) {
+        scene.morphWeight = c.weight;
+        const Point3 r = BlendPoints(1.0, 0.0, 1.0);
+        EXPECT_NEAR(r.x, c.x, 1e-12) << c.weight;
+        EXPECT_NEAR(r.y, c.y, 1e-12) << c.weight;
+        EXPECT_NEAR(r.z, c.z, 1e-12) << c.weight;
+    }
+}
+
+TEST(BuildFrame, StaysInsideTheFrameForWholeCyclesOfSamples) {
+    RenderWorld world(99999);
+    for (std::uint32_t frame = 0; frame < 11264; frame += 97) {
+        SeekSchedule(frame);
+        world.Build(frame * 1237u + 0x7FFF0000u);
+        ASSERT_GT(world.LitPixels(), 1000u) << frame;
+    }
+    EXPECT_TRUE(world.GuardsIntact());
+}
