@@ -1,0 +1,583 @@
+#include "frame_export.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "render/frame.h"
+
+namespace frame_export {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+// Quotes a command-line word for a message, with control characters shown as \xNN so that the
+// message stays on one line.
+std::string Quote(const char* text) {
+    std::string out = "'";
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "'";
+}
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads an unsigned number made of digits only (and, where allowed, a 0x prefix), within
+// [min, max]. On failure says why in `error`, naming the option.
+bool ParseNumber(const char* option, const char* text, bool allowHex, std::uint32_t min,
+                 std::uint32_t max, std::uint32_t& out, std::string& error) {
+    const std::string name = option;
+    if (*text == '\0') {
+        error = name + ": empty value";
+        return false;
+    }
+    if (*text == '+' || *text == '-') {
+        error = name + ": " + Quote(text) + " must be given without a sign";
+        return false;
+    }
+    const bool hex = allowHex && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (*digits == '\0') {
+        error = name + ": " + Quote(text) + " is not a number";
+        return false;
+    }
+    // max is at most 2^32 - 1, so the running value never overflows 64 bits before the check.
+    std::uint64_t value = 0;
+    bool tooLarge = false;
+    for (const char* p = digits; *p != '\0'; ++p) {
+        const int digit = hex ? HexDigitValue(*p) : (IsDecimalDigit(*p) ? *p - '0' : -1);
+        if (digit < 0) {
+            error = name + ": " + Quote(text) + " is not a " +
+                    (allowHex ? "decimal or 0x hexadecimal" : "decimal") + " number";
+            return false;
+        }
+        if (!tooLarge) {
+            value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+            tooLarge = value > max;
+        }
+    }
+    if (tooLarge || value < min) {
+        error = name + ": " + Quote(text) + " is out of range " + std::to_string(min) + ".." +
+                std::to_string(max);
+        return false;
+    }
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// The extension of the last path component, lower-cased, without the dot; empty if none.
+std::string Extension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+enum class OptionKind { Number, HexNumber, Flag, Path };
+
+struct OptionSpec {
+    const char* name;
+    OptionKind kind;
+    std::uint32_t min, max;
+    std::uint32_t ExportOptions::*number;
+};
+
+constexpr std::uint32_t U32Max = 0xFFFFFFFFu;
+
+const OptionSpec Options[] = {
+    {"--points", OptionKind::Number, 1, MaxPoints, &ExportOptions::points},
+    {"--frame", OptionKind::Number, 0, U32Max, &ExportOptions::firstFrame},
+    {"--ticks", OptionKind::HexNumber, 0, U32Max, &ExportOptions::firstTicks},
+    {"--count", OptionKind::Number, 1, MaxCount, &ExportOptions::count},
+    {"--tick-step", OptionKind::Number, 0, U32Max, &ExportOptions::tickStep},
+    {"--gif-every", OptionKind::Number, 1, MaxCount, &ExportOptions::gifEvery},
+    {"--preview", OptionKind::Flag, 0, 0, nullptr},
+    {"--out", OptionKind::Path, 0, 0, nullptr},
+};
+constexpr std::size_t OptionTotal = sizeof Options / sizeof Options[0];
+
+ParseResult Fail(std::string message) {
+    ParseResult result;
+    result.status = ParseStatus::Error;
+    result.error = std::move(message);
+    return result;
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(int argc, const char* const argv[]) {
+    ParseResult result;
+    ExportOptions& opts = result.options;
+    bool seen[OptionTotal] = {};
+    bool gifEveryGiven = false;
+    std::string error;
+
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            result.status = ParseStatus::Help;
+            return result;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : Options) {
+            if (std::strcmp(arg, candidate.name) == 0) spec = &candidate;
+        }
+        if (spec == nullptr) {
+            if (arg[0] == '-') return Fail("unknown option " + Quote(arg));
+            return Fail("unexpected argument " + Quote(arg) + " (options start with --)");
+        }
+        bool& wasSeen = seen[spec - Options];
+        if (wasSeen) return Fail(std::string(spec->name) + " given more than once");
+        wasSeen = true;
+        if (spec->number == &ExportOptions::gifEvery) gifEveryGiven = true;
+
+        if (spec->kind == OptionKind::Flag) {
+            opts.preview = true;
+            continue;
+        }
+        // A following option means the value was left out; values never start with "--".
+        if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
+            return Fail(std::string(spec->name) + " needs a value");
+        }
+        const char* value = argv[++i];
+        if (spec->kind == OptionKind::Path) {
+            if (*value == '\0') return Fail("--out: empty value");
+            opts.outPath = value;
+            continue;
+        }
+        if (!ParseNumber(spec->name, value, spec->kind == OptionKind::HexNumber, spec->min,
+                         spec->max, opts.*(spec->number), error)) {
+            return Fail(error);
+        }
+    }
+
+    if (opts.outPath.empty()) return Fail("missing --out PATH (see --help)");
+    const std::string ext = Extension(opts.outPath);
+    if (ext == "pgm") {
+        opts.format = OutputFormat::Pgm;
+    } else if (ext == "png") {
+        opts.format = OutputFormat::Png;
+    } else if (ext == "gif") {
+        opts.format = OutputFormat::Gif;
+    } else {
+        return Fail("--out: " + Quote(opts.outPath.c_str()) +
+                    " has no known extension (.pgm, .png or .gif)");
+    }
+    if (gifEveryGiven && opts.format != OutputFormat::Gif) {
+        return Fail("--gif-every applies to .gif output only");
+    }
+    result.status = ParseStatus::Run;
+    return result;
+}
+
+std::string UsageText() {
+    return "Usage: render-frames [options] --out PATH\n"
+           "\n"
+           "Renders frames of the point-cloud saver without a window and writes them to PATH.\n"
+           "\n"
+           "  --points N      points in the cloud, 1..1000000 (default 5000), seeded as the\n"
+           "                  saver seeds them\n"
+           "  --frame F       index of the first frame rendered, counted from the first frame\n"
+           "                  after seeding, 0..4294967295 (default 0); the shapes take turns\n"
+           "                  every 1024 frames, a whole cycle is 11264 frames\n"
+           "  --ticks T       millisecond tick count of the first frame, decimal or 0x\n"
+           "                  hexadecimal, 0..4294967295 (default 0); it sets the turn\n"
+           "  --count K       consecutive frames to render, 1..112640 (default 1)\n"
+           "  --tick-step MS  milliseconds added to the tick count from frame to frame,\n"
+           "                  0..4294967295, wrapping at 2^32 (default 16)\n"
+           "  --gif-every N   .gif only: keep frames 0, N, 2N, ... of the run (default 1);\n"
+           "                  each is shown for tick-step x N ms, at least 20 ms\n"
+           "  --preview       preview shading: every point full white\n"
+           "  --out PATH      required. .pgm (binary P5) or .png (8-bit grey): the last frame\n"
+           "                  rendered, 480 x 480; .gif: the kept frames as a looping animation\n"
+           "  --help          show this text and exit\n"
+           "\n"
+           "Each option may be given once; numbers are plain digits without a sign. On any\n"
+           "error one line goes to stderr, the exit status is 2 and no file is left behind:\n"
+           "PATH is written through a temporary file beside it and replaced only when complete.\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering
+
+FrameRenderer::FrameRenderer(std::uint32_t points, std::uint32_t firstFrame,
+                             std::uint32_t firstTicks, std::uint32_t tickStep, bool preview)
+    : points_(points), frame_(FramePixels), nextTicks_(firstTicks), tickStep_(tickStep),
+      savedScale_(ShadeScale), savedBias_(ShadeBias) {
+    if (preview) {
+        ShadeScale = 0.0f;
+        ShadeBias = 255;
+    }
+    scene = SceneState{};
+    NPoints = points;
+    pointSet = points_.data();
+    frameBuffer = frame_.data();
+    SeedPoints();
+    SeekSchedule(firstFrame);
+}
+
+FrameRenderer::~FrameRenderer() {
+    ShadeScale = savedScale_;
+    ShadeBias = savedBias_;
+    pointSet = nullptr;
+    frameBuffer = nullptr;
+    NPoints = 0;
+}
+
+const std::uint32_t* FrameRenderer::Next() {
+    std::fill(frame_.begin(), frame_.end(), 0u);
+    scene.frameTicks = nextTicks_;
+    BuildFrame();
+    nextTicks_ += tickStep_;  // wraps like the system tick count
+    return frame_.data();
+}
+
+void FrameRenderer::Skip() {
+    // With no points BuildFrame only advances the schedule; nothing reads the frame buffer.
+    const std::int32_t pointCount = scene.pointCount;
+    scene.pointCount = 0;
+    scene.frameTicks = nextTicks_;
+    BuildFrame();
+    scene.pointCount = pointCount;
+    nextTicks_ += tickStep_;
+}
+
+void FrameToGrey(const std::uint32_t* frame, std::uint8_t* grey) {
+    for (int row = 0; row < FrameSize; ++row) {
+        const std::uint32_t* source = frame + (FrameSize - 1 - row) * FrameSize;
+        std::uint8_t* target = grey + row * FrameSize;
+        for (int col = 0; col < FrameSize; ++col) {
+            target[col] = static_cast<std::uint8_t>(source[col] & 0xFFu);
+        }
+    }
+}
+
+std::uint16_t GifDelayCentiseconds(std::uint32_t tickStep, std::uint32_t frames) {
+    const std::uint64_t ms = static_cast<std::uint64_t>(tickStep) * frames;
+    const std::uint64_t cs = (ms + 5) / 10;
+    return static_cast<std::uint16_t>(std::clamp<std::uint64_t>(cs, 2, 65535));
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Output file
+
+// The temporary file being written, for the signal handler: an interrupted run removes it too.
+char pendingPath[4096];
+volatile std::sig_atomic_t pendingActive = 0;
+
+extern "C" void RemovePendingAndReraise(int sig) {
+    if (pendingActive) unlink(pendingPath);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// A file created beside the target under a hidden temporary name; Commit renames it over the
+// target, and destruction without a commit removes it.
+class TempFile {
+public:
+    ~TempFile() {
+        if (file_ != nullptr) std::fclose(file_);
+        if (!path_.empty()) Discard();
+    }
+
+    bool Create(const std::string& target, std::string& error) {
+        target_ = target;
+        const std::size_t slash = target.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+        static bool handlersInstalled = false;
+        if (!handlersInstalled) {
+            for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemovePendingAndReraise);
+            handlersInstalled = true;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string candidate = dir + "." + base + ".tmp" + std::to_string(getpid()) +
+                                          "-" + std::to_string(attempt);
+            if (candidate.size() >= sizeof pendingPath) break;
+            std::memcpy(pendingPath, candidate.c_str(), candidate.size() + 1);
+            pendingActive = 1;
+            const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                pendingActive = 0;
+                if (errno == EEXIST) continue;
+                error = "cannot write " + Quote(target.c_str()) + ": " + std::strerror(errno);
+                return false;
+            }
+            path_ = candidate;
+            file_ = fdopen(fd, "wb");
+            if (file_ == nullptr) {
+                error = "cannot write " + Quote(target.c_str()) + ": " + std::strerror(errno);
+                close(fd);
+                return false;
+            }
+            return true;
+        }
+        error = "cannot write " + Quote(target.c_str()) + ": no usable temporary name beside it";
+        return false;
+    }
+
+    std::FILE* file() const { return file_; }
+
+    bool Commit(std::string& error) {
+        std::FILE* file = file_;
+        file_ = nullptr;
+        bool written = std::fflush(file) == 0 && !std::ferror(file);
+        int cause = errno;
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            cause = errno;
+        }
+        if (!written) {
+            error = "cannot write " + Quote(target_.c_str()) + ": " + std::strerror(cause);
+            return false;
+        }
+        if (std::rename(path_.c_str(), target_.c_str()) != 0) {
+            error = "cannot write " + Quote(target_.c_str()) + ": " + std::strerror(errno);
+            return false;
+        }
+        pendingActive = 0;
+        path_.clear();
+        return true;
+    }
+
+private:
+    void Discard() {
+        pendingActive = 0;
+        unlink(path_.c_str());
+        path_.clear();
+    }
+
+    std::string target_;
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Writers
+
+bool WritePgm(std::FILE* file, const std::uint8_t* grey) {
+    return std::fprintf(file, "P5\n%d %d\n255\n", FrameSize, FrameSize) > 0 &&
+           std::fwrite(grey, 1, FramePixels, file) == static_cast<std::size_t>(FramePixels);
+}
+
+struct PngFailure {
+    char message[256];
+};
+
+extern "C" void PngError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+extern "C" void PngWarning(png_structp, png_const_charp) {}
+
+// Only plain locals live across the setjmp, so the long jump out of libpng skips no destructor.
+bool WritePng(std::FILE* file, const std::uint8_t* grey, PngFailure& failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
+    if (png == nullptr) {
+        std::snprintf(failure.message, sizeof failure.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(failure.message, sizeof failure.message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, FrameSize, FrameSize, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int row = 0; row < FrameSize; ++row) png_write_row(png, grey + row * FrameSize);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+extern "C" int GifWriteToFile(GifFileType* gif, const GifByteType* data, int length) {
+    auto* file = static_cast<std::FILE*>(gif->UserData);
+    return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(length), file));
+}
+
+std::string GifMessage(int code) {
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "GIF error " + std::to_string(code);
+}
+
+// Streams an animated GIF: a 256-level grey palette, an endless loop, and each kept frame put
+// out as soon as it is rendered, so memory does not grow with the number of frames.
+class GifStream {
+public:
+    ~GifStream() {
+        if (gif_ != nullptr) {
+            int ignored;
+            EGifCloseFile(gif_, &ignored);
+        }
+    }
+
+    bool Open(std::FILE* file, std::uint16_t delay, std::string& error) {
+        int code = 0;
+        gif_ = EGifOpen(file, GifWriteToFile, &code);
+        if (gif_ == nullptr) return Failed(code, error);
+        EGifSetGifVersion(gif_, true);
+        GifColorType colours[256];
+        for (int level = 0; level < 256; ++level) {
+            const auto v = static_cast<GifByteType>(level);
+            colours[level] = {v, v, v};
+        }
+        ColorMapObject* map = GifMakeMapObject(256, colours);
+        if (map == nullptr) {
+            error = "GIF: out of memory";
+            return false;
+        }
+        const int screen = EGifPutScreenDesc(gif_, FrameSize, FrameSize, 8, 0, map);
+        GifFreeMapObject(map);
+        if (screen != GIF_OK) return Failed(gif_->Error, error);
+
+        static const GifByteType loopName[] = "NETSCAPE2.0";
+        const GifByteType loopForever[3] = {1, 0, 0};
+        if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+            EGifPutExtensionBlock(gif_, 11, loopName) != GIF_OK ||
+            EGifPutExtensionBlock(gif_, 3, loopForever) != GIF_OK ||
+            EGifPutExtensionTrailer(gif_) != GIF_OK) {
+            return Failed(gif_->Error, error);
+        }
+
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_DO_NOT;
+        control.UserInputFlag = false;
+        control.DelayTime = delay;
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        controlLength_ = EGifGCBToExtension(&control, controlBytes_);
+        return true;
+    }
+
+    bool PutFrame(const std::uint32_t* frame, std::string& error) {
+        if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlLength_),
+                             controlBytes_) != GIF_OK ||
+            EGifPutImageDesc(gif_, 0, 0, FrameSize, FrameSize, false, nullptr) != GIF_OK) {
+            return Failed(gif_->Error, error);
+        }
+        for (int row = 0; row < FrameSize; ++row) {
+            const std::uint32_t* source = frame + (FrameSize - 1 - row) * FrameSize;
+            for (int col = 0; col < FrameSize; ++col) {
+                line_[col] = static_cast<GifPixelType>(source[col] & 0xFFu);
+            }
+            if (EGifPutLine(gif_, line_, FrameSize) != GIF_OK) return Failed(gif_->Error, error);
+        }
+        return true;
+    }
+
+    bool Close(std::string& error) {
+        int code = 0;
+        GifFileType* gif = gif_;
+        gif_ = nullptr;
+        if (EGifCloseFile(gif, &code) != GIF_OK) return Failed(code, error);
+        return true;
+    }
+
+private:
+    static bool Failed(int code, std::string& error) {
+        error = "GIF: " + GifMessage(code);
+        return false;
+    }
+
+    GifFileType* gif_ = nullptr;
+    GifByteType controlBytes_[4] = {};
+    std::size_t controlLength_ = 0;
+    GifPixelType line_[FrameSize] = {};
+};
+
+}  // namespace
+
+bool Export(const ExportOptions& options, std::string& error) {
+    TempFile out;
+    if (!out.Create(options.outPath, error)) return false;
+    FrameRenderer renderer(options.points, options.firstFrame, options.firstTicks,
+                           options.tickStep, options.preview);
+
+    if (options.format == OutputFormat::Gif) {
+        GifStream gif;
+        if (!gif.Open(out.file(), GifDelayCentiseconds(options.tickStep, options.gifEvery), error)) {
+            return false;
+        }
+        for (std::uint32_t i = 0; i < options.count; ++i) {
+            if (i % options.gifEvery != 0) {
+                renderer.Skip();
+            } else if (!gif.PutFrame(renderer.Next(), error)) {
+                return false;
+            }
+        }
+        if (!gif.Close(error)) return false;
+    } else {
+        for (std::uint32_t i = 1; i < options.count; ++i) renderer.Skip();
+        const std::uint32_t* frame = renderer.Next();
+        std::vector<std::uint8_t> grey(FramePixels);
+        FrameToGrey(frame, grey.data());
+        if (options.format == OutputFormat::Pgm) {
+            if (!WritePgm(out.file(), grey.data())) {
+                error = "cannot write " + Quote(options.outPath.c_str()) + ": " + std::strerror(errno);
+                return false;
+            }
+        } else {
+            PngFailure failure{};
+            if (!WritePng(out.file(), grey.data(), failure)) {
+                error = "PNG: " + std::string(failure.message);
+                return false;
+            }
+        }
+    }
+    return out.Commit(error);
+}
+
+int RunRenderFrames(int argc, const char* const argv[]) {
+    const ParseResult parsed = ParseCommandLine(argc, argv);
+    if (parsed.status == ParseStatus::Help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    std::string error = parsed.error;
+    if (parsed.status == ParseStatus::Error || !Export(parsed.options, error)) {
+        std::cerr << "render-frames: " << error << '\n';
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace frame_export
