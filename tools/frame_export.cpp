@@ -104,7 +104,7 @@ std::string Extension(const std::string& path) {
 
 enum class OptionKind { Number, HexNumber, Flag, Path };
 
-struct OptionSpec {
+struct OptionDef {
     const char* name;
     OptionKind kind;
     std::uint32_t min, max;
@@ -113,7 +113,7 @@ struct OptionSpec {
 
 constexpr std::uint32_t U32Max = 0xFFFFFFFFu;
 
-const OptionSpec Options[] = {
+const OptionDef Options[] = {
     {"--points", OptionKind::Number, 1, MaxPoints, &ExportOptions::points},
     {"--frame", OptionKind::Number, 0, U32Max, &ExportOptions::firstFrame},
     {"--ticks", OptionKind::HexNumber, 0, U32Max, &ExportOptions::firstTicks},
@@ -147,35 +147,35 @@ ParseResult ParseCommandLine(int argc, const char* const argv[]) {
             result.status = ParseStatus::Help;
             return result;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : Options) {
-            if (std::strcmp(arg, candidate.name) == 0) spec = &candidate;
+        const OptionDef* def = nullptr;
+        for (const OptionDef& candidate : Options) {
+            if (std::strcmp(arg, candidate.name) == 0) def = &candidate;
         }
-        if (spec == nullptr) {
+        if (def == nullptr) {
             if (arg[0] == '-') return Fail("unknown option " + Quote(arg));
             return Fail("unexpected argument " + Quote(arg) + " (options start with --)");
         }
-        bool& wasSeen = seen[spec - Options];
-        if (wasSeen) return Fail(std::string(spec->name) + " given more than once");
+        bool& wasSeen = seen[def - Options];
+        if (wasSeen) return Fail(std::string(def->name) + " given more than once");
         wasSeen = true;
-        if (spec->number == &ExportOptions::gifEvery) gifEveryGiven = true;
+        if (def->number == &ExportOptions::gifEvery) gifEveryGiven = true;
 
-        if (spec->kind == OptionKind::Flag) {
+        if (def->kind == OptionKind::Flag) {
             opts.preview = true;
             continue;
         }
         // A following option means the value was left out; values never start with "--".
         if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
-            return Fail(std::string(spec->name) + " needs a value");
+            return Fail(std::string(def->name) + " needs a value");
         }
         const char* value = argv[++i];
-        if (spec->kind == OptionKind::Path) {
+        if (def->kind == OptionKind::Path) {
             if (*value == '\0') return Fail("--out: empty value");
             opts.outPath = value;
             continue;
         }
-        if (!ParseNumber(spec->name, value, spec->kind == OptionKind::HexNumber, spec->min,
-                         spec->max, opts.*(spec->number), error)) {
+        if (!ParseNumber(def->name, value, def->kind == OptionKind::HexNumber, def->min,
+                         def->max, opts.*(def->number), error)) {
             return Fail(error);
         }
     }

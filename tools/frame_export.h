@@ -28,6 +28,8 @@ struct ExportOptions {
     bool preview = false;
     std::string outPath;
     OutputFormat format = OutputFormat::Pgm;
+
+    bool operator==(const ExportOptions&) const = default;
 };
 
 enum class ParseStatus { Run, Help, Error };

@@ -310,45 +310,39 @@ TEST(GifDelay, RoundsToCentisecondsWithinTheFormatsLimits) {
 }
 
 TEST(ParseCommandLine, ReadsEveryOptionAtItsLimitsAndDefaultsTheRest) {
+    using frame_export::ExportOptions;
     using frame_export::OutputFormat;
-    using frame_export::ParseStatus;
-    {
-        const char* argv[] = {"render-frames", "--out", "a.pgm"};
-        const auto parsed = frame_export::ParseCommandLine(3, argv);
-        ASSERT_EQ(parsed.status, ParseStatus::Run) << parsed.error;
-        const auto& o = parsed.options;
-        EXPECT_EQ(o.points, 5000u);
-        EXPECT_EQ(o.firstFrame, 0u);
-        EXPECT_EQ(o.firstTicks, 0u);
-        EXPECT_EQ(o.count, 1u);
-        EXPECT_EQ(o.tickStep, 16u);
-        EXPECT_EQ(o.gifEvery, 1u);
-        EXPECT_FALSE(o.preview);
-        EXPECT_EQ(o.format, OutputFormat::Pgm);
-    }
-    {
-        const char* argv[] = {"render-frames", "--points", "1000000", "--frame", "4294967295",
-                              "--ticks", "0xFFFFffff", "--count", "112640", "--tick-step",
-                              "4294967295", "--gif-every", "0007", "--preview", "--out", "x/A.GIF"};
-        const auto parsed = frame_export::ParseCommandLine(16, argv);
-        ASSERT_EQ(parsed.status, ParseStatus::Run) << parsed.error;
-        const auto& o = parsed.options;
-        EXPECT_EQ(o.points, 1000000u);
-        EXPECT_EQ(o.firstFrame, 4294967295u);
-        EXPECT_EQ(o.firstTicks, 4294967295u);
-        EXPECT_EQ(o.count, 112640u);
-        EXPECT_EQ(o.tickStep, 4294967295u);
-        EXPECT_EQ(o.gifEvery, 7u);
-        EXPECT_TRUE(o.preview);
-        EXPECT_EQ(o.outPath, "x/A.GIF");
-        EXPECT_EQ(o.format, OutputFormat::Gif);
-    }
-    for (const char* ticks : {"0x80000000", "2147483648"}) {
-        const char* argv[] = {"render-frames", "--ticks", ticks, "--out", "a.png"};
-        const auto parsed = frame_export::ParseCommandLine(5, argv);
-        ASSERT_EQ(parsed.status, ParseStatus::Run) << parsed.error;
-        EXPECT_EQ(parsed.options.firstTicks, 0x80000000u);
-        EXPECT_EQ(parsed.options.format, OutputFormat::Png);
+    struct Case {
+        std::vector<const char*> args;
+        ExportOptions expected;
+    };
+    const ExportOptions defaults{5000, 0, 0, 1, 16, 1, false, "a.pgm", OutputFormat::Pgm};
+    ExportOptions limits{1000000, 4294967295u, 4294967295u, 112640, 4294967295u, 7, true,
+                         "x/A.GIF", OutputFormat::Gif};
+    ExportOptions signedTop = defaults;
+    signedTop.firstTicks = 0x80000000u;
+    signedTop.outPath = "a.png";
+    signedTop.format = OutputFormat::Png;
+    const Case cases[] = {
+        {{"--out", "a.pgm"}, defaults},
+        {{"--points", "1000000", "--frame", "4294967295", "--ticks", "0xFFFFffff", "--count",
+          "112640", "--tick-step", "4294967295", "--gif-every", "0007", "--preview", "--out",
+          "x/A.GIF"},
+         limits},
+        {{"--ticks", "0x80000000", "--out", "a.png"}, signedTop},
+        {{"--out", "a.png", "--ticks", "2147483648"}, signedTop},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"render-frames"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto parsed = frame_export::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+        SCOPED_TRACE(c.args.size());
+        ASSERT_EQ(parsed.status, frame_export::ParseStatus::Run) << parsed.error;
+        const ExportOptions& o = parsed.options;
+        EXPECT_TRUE(o == c.expected)
+            << o.points << " " << o.firstFrame << " " << o.firstTicks << " " << o.count << " "
+            << o.tickStep << " " << o.gifEvery << " " << o.preview << " " << o.outPath << " "
+            << static_cast<int>(o.format);
     }
 }
 
