@@ -1,0 +1,24 @@
+# The Windows program and what tests it under Wine.
+enable_language(RC)
+
+# Nothing but system DLLs at run time: the C++ and GCC runtimes are linked in.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+add_library(saver STATIC
+  host/launch.cpp
+  host/launch_logic.cpp
+  host/saver_window.cpp
+  present/fps_overlay.cpp
+  present/fps_text.cpp
+  present/render_loops.cpp
+  settings/options_dialog.cpp
+  settings/settings_store.cpp)
+target_include_directories(saver PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(saver PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_libraries(saver PUBLIC render common user32 gdi32 advapi32 comctl32)
+
+add_executable(PellinScr WIN32 host/main.cpp resources/PellinScr.rc)
+target_link_libraries(PellinScr PRIVATE saver)
+set_target_properties(PellinScr PROPERTIES SUFFIX ".scr" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+set_property(SOURCE resources/PellinScr.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/PellinScr.manifest)

@@ -1,0 +1,150 @@
+#include "host/launch.h"
+
+#include <commctrl.h>
+
+#include <cstdint>
+
+#include "host/launch_logic.h"
+#include "host/saver_window.h"
+#include "present/render_loops.h"
+#include "render/scene.h"
+#include "settings/options_dialog.h"
+#include "settings/settings_store.h"
+
+HINSTANCE moduleInstance = nullptr;
+HWND saverWnd = nullptr;
+HWND parentWnd = nullptr;
+int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+DWORD windowStyle = 0, windowExStyle = 0;
+int frameOriginX = 0, frameOriginY = 0;
+LPTHREAD_START_ROUTINE renderBody = nullptr;
+
+namespace {
+
+// The two blocks of the drawing modes, locked from allocation to the end of the run.
+HLOCAL pointSetBlock = nullptr;
+HLOCAL frameBufferBlock = nullptr;
+
+using PwdChangePasswordFn = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, DWORD);
+
+[[noreturn]] void RunConfigure(std::uint32_t owner) {
+    InitCommonControls();
+    DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(OptionsDialogId), WindowFromNumber(owner),
+                    OptionsDlgProc, 0);
+    ExitProcess(0);
+}
+
+[[noreturn]] void RunChangePassword(std::uint32_t owner) {
+    HMODULE library = LoadLibraryA("MPR.DLL");
+    if (library == nullptr) ExitProcess(0);
+    auto change = reinterpret_cast<PwdChangePasswordFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, "PwdChangePasswordA")));
+    if (change != nullptr) change("SCRSAVE", WindowFromNumber(owner), 0, 0);
+    FreeLibrary(library);
+    ExitProcess(0);
+}
+
+void SetUpFullScreen() {
+    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+    windowWidth = GetSystemMetrics(SM_CXSCREEN);
+    frameOriginX = FrameOrigin(windowWidth);
+    windowHeight = GetSystemMetrics(SM_CYSCREEN);
+    frameOriginY = FrameOrigin(windowHeight);
+    windowX = 0;
+    windowY = 0;
+    parentWnd = nullptr;
+    windowExStyle = WS_EX_TOPMOST;
+    windowStyle = WS_POPUP | WS_VISIBLE;
+    renderBody = FullScreenLoop;
+}
+
+// Fills the preview window given by handle, or shows the options dialog when there is none.
+void SetUpPreview(std::uint32_t handle) {
+    parentWnd = WindowFromNumber(handle);
+    if (parentWnd == nullptr) RunConfigure(0);
+    RECT client;
+    if (!GetClientRect(parentWnd, &client)) RunConfigure(handle);
+    windowX = client.left;
+    windowY = client.top;
+    windowWidth = client.right - client.left;
+    windowHeight = client.bottom - client.top;
+    windowExStyle = 0;
+    windowStyle = WS_CHILD | WS_VISIBLE;
+    // Every preview point is drawn white, whatever its depth.
+    ShadeScale = 0.0f;
+    ShadeBias = 255;
+    renderBody = PreviewLoop;
+}
+
+// Allocates a movable block and locks it; the process ends quietly when either fails.
+void* AllocateLocked(std::uint64_t bytes, HLOCAL& block) {
+    if (bytes > SIZE_MAX) ExitProcess(0);
+    block = LocalAlloc(LMEM_MOVEABLE, static_cast<SIZE_T>(bytes));
+    void* address = LocalLock(block);
+    if (address == nullptr) ExitProcess(0);
+    return address;
+}
+
+void ReleaseBuffers() {
+    LocalUnlock(pointSetBlock);
+    LocalFree(pointSetBlock);
+    LocalUnlock(frameBufferBlock);
+    LocalFree(frameBufferBlock);
+}
+
+[[noreturn]] void RunSaverWindow() {
+    ReadSettings();
+    pointSet = static_cast<PointParam*>(
+        AllocateLocked(std::uint64_t{NPoints} * sizeof(PointParam), pointSetBlock));
+    frameBuffer = static_cast<std::uint32_t*>(
+        AllocateLocked(FramePixels * sizeof(std::uint32_t), frameBufferBlock));
+    SeedPoints();
+
+    WNDCLASSEXA saverClass = {};
+    saverClass.cbSize = sizeof saverClass;
+    saverClass.style = CS_HREDRAW | CS_VREDRAW;
+    saverClass.lpfnWndProc = SaverWndProc;
+    saverClass.hInstance = moduleInstance;
+    saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    saverClass.lpszClassName = SaverClassName;
+    if (RegisterClassExA(&saverClass) == 0) {
+        ReleaseBuffers();
+        ExitProcess(0);
+    }
+
+    // WM_CREATE, inside this call, records saverWnd and starts the timer and the render thread.
+    HWND window = CreateWindowExA(windowExStyle, SaverClassName, nullptr, windowStyle, windowX, windowY,
+                                  windowWidth, windowHeight, parentWnd, nullptr, moduleInstance, nullptr);
+    if (window == nullptr) {
+        ReleaseBuffers();
+        ExitProcess(0);
+    }
+    ShowWindow(window, SW_SHOWNORMAL);
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    // WM_DESTROY has stopped the render thread by now, so nobody else uses the buffers.
+    ReleaseBuffers();
+    ExitProcess(0);
+}
+
+}  // namespace
+
+HWND WindowFromNumber(std::uint32_t number) {
+    return reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<LONG>(number)));
+}
+
+void RunLaunch() {
+    moduleInstance = GetModuleHandleA(nullptr);
+    const LaunchRequest request = ReadCommandLine(GetCommandLineA());
+    switch (request.mode) {
+        case SaverMode::FullScreen: SetUpFullScreen(); break;
+        case SaverMode::Preview: SetUpPreview(request.handle); break;
+        case SaverMode::ChangePassword: RunChangePassword(request.handle);
+        case SaverMode::Configure: RunConfigure(request.handle);
+    }
+    RunSaverWindow();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Launch values: set by the launch before the saver window exists and left alone afterwards,
+// apart from saverWnd, which the window records itself when it is created.
+extern HINSTANCE moduleInstance;
+extern HWND saverWnd;
+extern HWND parentWnd;
+extern int windowX, windowY, windowWidth, windowHeight;
+extern DWORD windowStyle, windowExStyle;
+extern int frameOriginX, frameOriginY;
+extern LPTHREAD_START_ROUTINE renderBody;
+
+inline constexpr const char* SaverClassName = "WindowsScreenSaverClass";
+
+// The window handle a command line names, widened as the platform widens 32-bit handles.
+HWND WindowFromNumber(std::uint32_t number);
+
+// Process entry: reads the command line, runs its mode to the end and exits with code 0.
+[[noreturn]] void RunLaunch();

@@ -1,0 +1,5 @@
+#include <windows.h>
+
+#include "host/launch.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { RunLaunch(); }

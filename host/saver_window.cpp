@@ -1,0 +1,71 @@
+#include "host/saver_window.h"
+
+#include "host/launch.h"
+#include "present/fps_overlay.h"
+#include "present/fps_text.h"
+#include "present/render_loops.h"
+
+HANDLE renderThread = nullptr;
+
+namespace {
+
+constexpr UINT FpsPeriodMs = 500;
+constexpr SIZE_T RenderStackBytes = 8192;
+
+using VerifyScreenSavePwdFn = BOOL(WINAPI*)(HWND);
+
+LRESULT StartSaver(HWND window) {
+    // Recorded first, so that the render thread can draw from its first turn.
+    saverWnd = window;
+    lastFpsTicks = GetTickCount();
+    SetTimer(nullptr, 0, FpsPeriodMs, FpsTimerProc);
+    DWORD threadId;
+    renderThread = CreateThread(nullptr, RenderStackBytes, renderBody, nullptr, 0, &threadId);
+    return reinterpret_cast<LRESULT>(renderThread);
+}
+
+LRESULT StopSaver() {
+    // The thread finishes the turn it is in; after that nothing touches the buffers any more.
+    renderStopRequested.store(true);
+    WaitForSingleObject(renderThread, INFINITE);
+    CloseHandle(renderThread);
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT EraseBackground(HWND window) {
+    HDC dc = GetDC(window);
+    PatBlt(dc, windowX, windowY, windowWidth, windowHeight, BLACKNESS);
+    return ReleaseDC(window, dc);
+}
+
+// Closes the saver if the platform's screen-saver password check allows it, or if there is no
+// check to ask.
+LRESULT CheckPasswordAndClose(HWND window) {
+    HMODULE library = LoadLibraryA("PASSWORD.CPL");
+    if (library == nullptr) return PostMessageA(window, WM_CLOSE, 0, 0);
+    auto verify = reinterpret_cast<VerifyScreenSavePwdFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, "VerifyScreenSavePwd")));
+    if (verify == nullptr || verify(window)) PostMessageA(window, WM_CLOSE, 0, 0);
+    FreeLibrary(library);
+    return 0;
+}
+
+}  // namespace
+
+LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE: return StartSaver(window);
+        case WM_DESTROY: return StopSaver();
+        case WM_ERASEBKGND: return EraseBackground(window);
+        case WM_SETCURSOR: return reinterpret_cast<LRESULT>(SetCursor(nullptr));
+        // No system command is carried out, closing and starting a screen saver included.
+        case WM_SYSCOMMAND: return (wParam == SC_CLOSE || wParam == SC_SCREENSAVE) ? 0 : 1;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: return CheckPasswordAndClose(window);
+        default: return DefWindowProcA(window, message, wParam, lParam);
+    }
+}

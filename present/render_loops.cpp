@@ -1,0 +1,55 @@
+#include "present/render_loops.h"
+
+#include <cstring>
+
+#include "host/launch.h"
+#include "host/launch_logic.h"
+#include "present/fps_text.h"
+#include "render/frame.h"
+
+const BITMAPINFOHEADER FrameHeader = {
+    sizeof(BITMAPINFOHEADER), FrameSize, FrameSize, 1, 32, BI_RGB, 0, 10, 10, 0, 0};
+
+std::atomic<bool> renderStopRequested{false};
+
+void PrepareFrame() {
+    // Counted before it is built, so a turn in progress already shows in the readout.
+    framesSinceFps.fetch_add(1);
+    std::memset(frameBuffer, 0, FramePixels * sizeof *frameBuffer);
+    scene.frameTicks = GetTickCount();
+    BuildFrame();
+}
+
+void ShowFullScreenFrame() {
+    HDC dc = GetDC(saverWnd);
+    SetDIBitsToDevice(dc, frameOriginX, frameOriginY, FrameSize, FrameSize, 0, 0, 0, FrameSize,
+                      frameBuffer, reinterpret_cast<const BITMAPINFO*>(&FrameHeader), DIB_RGB_COLORS);
+    ReleaseDC(saverWnd, dc);
+}
+
+void ShowPreviewFrame() {
+    HDC dc = GetDC(saverWnd);
+    // Shrinking ORs the dropped rows and columns into the kept ones, so thin bright lines survive.
+    SetStretchBltMode(dc, WHITEONBLACK);
+    StretchDIBits(dc, PreviewOriginX(windowWidth, windowHeight), 0, windowHeight, windowHeight, 0, 0,
+                  FrameSize, FrameSize, frameBuffer, reinterpret_cast<const BITMAPINFO*>(&FrameHeader),
+                  DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(saverWnd, dc);
+}
+
+DWORD WINAPI FullScreenLoop(LPVOID) {
+    while (!renderStopRequested.load()) {
+        PrepareFrame();
+        ShowFullScreenFrame();
+        Sleep(1);
+    }
+    return 0;
+}
+
+DWORD WINAPI PreviewLoop(LPVOID) {
+    while (!renderStopRequested.load()) {
+        PrepareFrame();
+        ShowPreviewFrame();
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+// Describes the frame buffer to the blits: 480 x 480, 32 bits a pixel, rows bottom-up.
+extern const BITMAPINFOHEADER FrameHeader;
+
+// Set by the saver window when it is destroyed; each loop checks it at the top of every turn and
+// returns once it is set.
+extern std::atomic<bool> renderStopRequested;
+
+// Render-thread bodies: clear, build and blit frame after frame into saverWnd, pixel for pixel
+// at the frame origin (full screen) or stretched into a centred square (preview).
+DWORD WINAPI FullScreenLoop(LPVOID);
+DWORD WINAPI PreviewLoop(LPVOID);
+
+// One frame's work before the blit: count it, clear the buffer, stamp it and build it.
+void PrepareFrame();
+
+// Copy the frame buffer into saverWnd through a device context taken and given back here.
+void ShowFullScreenFrame();
+void ShowPreviewFrame();

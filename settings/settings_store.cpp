@@ -1,0 +1,31 @@
+#include "settings/settings_store.h"
+
+#include <windows.h>
+
+#include "render/scene.h"
+
+std::uint32_t ReadSettings() {
+    HKEY key;
+    const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_ALL_ACCESS, &key);
+    NPoints = DefaultPointCount;
+    DWORD size = sizeof NPoints;
+    if (opened == ERROR_SUCCESS) {
+        // No type is asked for: whatever fits into four bytes is laid over the default.
+        RegQueryValueExA(key, SettingsValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&NPoints),
+                         &size);
+        RegCloseKey(key);
+    }
+    return NPoints;
+}
+
+void SaveSettings(std::uint32_t count) {
+    NPoints = count;
+    HKEY key;
+    char noClass[] = "";
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, noClass, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        RegSetValueExA(key, SettingsValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&NPoints),
+                       sizeof NPoints);
+        RegCloseKey(key);
+    }
+}
