@@ -1,0 +1,115 @@
+// The block sine and cosine against the C library over every range the frame builder feeds them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <ostream>
+#include <vector>
+
+#include "render/kernels.h"
+#include "render/scene.h"
+
+namespace {
+
+// Distance from want in units of the spacing of doubles at want.
+double UlpsOff(double got, double want) {
+    if (got == want) return 0;
+    const double spacing = std::nextafter(std::fabs(want), std::numeric_limits<double>::infinity()) - std::fabs(want);
+    return std::fabs(got - want) / spacing;
+}
+
+struct Range {
+    const char* what;
+    double lo, hi;
+};
+
+// The angles: a and b, the arms' winding, the ripple, the spring's twist, the knot's coil and
+// loop, and the phases that add spinAngle (up to about 858994 in size) to a point's own value.
+const Range ranges[] = {
+    {"quarter turn", -std::numbers::pi / 4, std::numbers::pi / 4},
+    {"a and b", -std::numbers::pi * 32768 / 32767, std::numbers::pi},
+    {"arm winding", 0, 4 * std::numbers::pi},
+    {"spring twist", -12.001, 12.0},
+    {"ripple", 0, 28.3},
+    {"knot loop", -25.14, 25.14},
+    {"knot coil", -87.97, 87.97},
+    {"spin phases", -858994.5, 858994.5},
+    {"beyond spin phases", -1.6e6, 1.6e6},
+};
+
+void ExpectWithinOneUlp(KernelSet set, const std::vector<double>& x, const char* what) {
+    std::vector<double> s(x.size()), c(x.size());
+    SinCosBlock(set, x.data(), s.data(), c.data(), x.size());
+    std::size_t exactSin = 0, exactCos = 0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        const double ws = UlpsOff(s[k], std::sin(x[k])), wc = UlpsOff(c[k], std::cos(x[k]));
+        exactSin += ws == 0;
+        exactCos += wc == 0;
+        if (ws > 1 || wc > 1) {
+            ADD_FAILURE() << what << ": x " << x[k] << " sin off by " << ws << " ulp, cos by " << wc;
+            return;
+        }
+    }
+    // Nearly all agree with the library to the last bit.
+    EXPECT_GT(exactSin, x.size() * 9 / 10) << what;
+    EXPECT_GT(exactCos, x.size() * 9 / 10) << what;
+}
+
+class SinCosKernels : public ::testing::TestWithParam<KernelSet> {
+protected:
+    void SetUp() override {
+        if (!KernelSetAvailable(GetParam())) GTEST_SKIP() << "processor lacks this kernel set";
+    }
+};
+
+}  // namespace
+
+void PrintTo(KernelSet set, std::ostream* out) { *out << (set == KernelSet::Wide ? "Wide" : "Baseline"); }
+
+TEST_P(SinCosKernels, EveryAngleOfAPointParameter) {
+    std::vector<double> x;
+    for (int u = -32768; u <= 32767; ++u) x.push_back(u * static_cast<double>(AngleUnit));
+    ExpectWithinOneUlp(GetParam(), x, "all 65536 of u * AngleUnit");
+}
+
+TEST_P(SinCosKernels, SweepsOfTheRangesServed) {
+    for (const Range& r : ranges) {
+        std::vector<double> x;
+        const int steps = 400000;
+        // An even sweep with an odd step, so that it hits no special points by design.
+        for (int k = 0; k <= steps; ++k) x.push_back(r.lo + (r.hi - r.lo) * (k + 0.318309886) / (steps + 1));
+        ExpectWithinOneUlp(GetParam(), x, r.what);
+    }
+}
+
+TEST_P(SinCosKernels, ExactValuesAndQuadrantEdges) {
+    const double zero[] = {0.0};
+    double s, c;
+    SinCosBlock(GetParam(), zero, &s, &c, 1);
+    EXPECT_EQ(s, 0.0);
+    EXPECT_EQ(c, 1.0);
+    // At multiples of pi/4 up to the largest spin phases, where the reduction changes quadrant
+    // and the results come nearest to 0.
+    std::vector<double> x;
+    std::vector<int> multiples;
+    for (int n = -64; n <= 64; ++n) multiples.push_back(n);
+    for (int n : {1000, 12345, 100001, 555555, 1093671}) multiples.push_back(n), multiples.push_back(-n);
+    for (int n : multiples) {
+        const double m = n * (std::numbers::pi / 4);
+        x.push_back(m);
+        x.push_back(std::nextafter(m, 2e6));
+        x.push_back(std::nextafter(m, -2e6));
+    }
+    for (double tiny : {1e-300, 1e-20, 1e-9, 3e-5}) {
+        x.push_back(tiny);
+        x.push_back(-tiny);
+    }
+    ExpectWithinOneUlp(GetParam(), x, "multiples of pi/4 and tiny values");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, SinCosKernels, ::testing::Values(KernelSet::Baseline, KernelSet::Wide),
+                         [](const ::testing::TestParamInfo<KernelSet>& info) {
+                             return info.param == KernelSet::Wide ? "Wide" : "Baseline";
+                         });
