@@ -22,3 +22,8 @@ target_link_libraries(PellinScr PRIVATE saver)
 set_target_properties(PellinScr PROPERTIES SUFFIX ".scr" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set_property(SOURCE resources/PellinScr.rc APPEND PROPERTY OBJECT_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/resources/PellinScr.manifest)
+
+if(BUILD_TESTING)
+  add_subdirectory(tests/windows)
+  add_subdirectory(tests/e2e)
+endif()

@@ -1,0 +1,67 @@
+// Plays the display settings' part in preview tests: opens a window with a client area of the
+// given size at the given place, starts the saver with "/p <handle>" in it, keeps the window's
+// messages going while the saver runs, and exits with the saver's exit code (124 when it was
+// still running after the given number of seconds, and then ends it).
+//   preview_host <saver path> <width> <height> <x> <y> <seconds>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) return 1;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7) return 2;
+    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+    const int x = std::atoi(argv[4]), y = std::atoi(argv[5]);
+    const DWORD limit = static_cast<DWORD>(std::atoi(argv[6])) * 1000;
+
+    WNDCLASSA hostClass = {};
+    hostClass.lpfnWndProc = HostWndProc;
+    hostClass.hInstance = GetModuleHandleA(nullptr);
+    hostClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    hostClass.lpszClassName = "PreviewHost";
+    RegisterClassA(&hostClass);
+    HWND host = CreateWindowExA(0, "PreviewHost", "preview", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                                nullptr, nullptr, hostClass.hInstance, nullptr);
+    if (host == nullptr) return 3;
+
+    std::string command = std::string("\"") + argv[1] + "\" /p " +
+                          std::to_string(static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(host)));
+    std::printf("%s\n", command.c_str());
+    std::fflush(stdout);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION saver = {};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &saver))
+        return 4;
+
+    const DWORD start = GetTickCount();
+    DWORD exitCode = 124;
+    for (;;) {
+        const DWORD waited = MsgWaitForMultipleObjects(1, &saver.hProcess, FALSE, 50, QS_ALLINPUT);
+        if (waited == WAIT_OBJECT_0) {
+            GetExitCodeProcess(saver.hProcess, &exitCode);
+            break;
+        }
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (GetTickCount() - start > limit) {
+            TerminateProcess(saver.hProcess, 124);
+            break;
+        }
+    }
+    DestroyWindow(host);
+    return static_cast<int>(exitCode);
+}

@@ -1,0 +1,108 @@
+// The render loop's pieces: the frame header, the per-frame preparation and the two blits into a
+// real window of this process.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "present/fps_text.h"
+#include "saver_fixture.h"
+
+namespace {
+
+// Pixel index of a picture position: rows are stored bottom-up.
+int PictureIndex(int x, int y) { return (FrameSize - 1 - y) * FrameSize + x; }
+
+TEST(FrameHeader, DescribesTheFrameBufferToTheBlits) {
+    const unsigned char expected[40] = {
+        40, 0, 0, 0,     // biSize
+        0xE0, 1, 0, 0,   // biWidth 480
+        0xE0, 1, 0, 0,   // biHeight 480, positive: bottom-up
+        1, 0,            // biPlanes
+        32, 0,           // biBitCount
+        0, 0, 0, 0,      // biCompression BI_RGB
+        0, 0, 0, 0,      // biSizeImage
+        10, 0, 0, 0,     // biXPelsPerMeter
+        10, 0, 0, 0,     // biYPelsPerMeter
+        0, 0, 0, 0,      // biClrUsed
+        0, 0, 0, 0,      // biClrImportant
+    };
+    static_assert(sizeof FrameHeader == sizeof expected);
+    EXPECT_EQ(std::memcmp(&FrameHeader, expected, sizeof expected), 0);
+}
+
+TEST(PrepareFrame, CountsClearsStampsAndBuilds) {
+    SaverWindow saver(200, 150, IdleBody);
+    std::fill(frameBuffer, frameBuffer + FramePixels, 0xFFFFFFFFu);
+    framesSinceFps = 41;
+    const DWORD before = GetTickCount();
+    PrepareFrame();
+    EXPECT_EQ(framesSinceFps.load(), 42u);
+    EXPECT_GE(scene.frameTicks, before);
+    EXPECT_LE(scene.frameTicks, GetTickCount());
+    EXPECT_EQ(scene.frameCounter, 1u);
+    EXPECT_TRUE(std::none_of(frameBuffer, frameBuffer + FramePixels,
+                             [](std::uint32_t p) { return p > 0x00FFFFFFu; }));
+    EXPECT_TRUE(std::any_of(frameBuffer, frameBuffer + FramePixels, [](std::uint32_t p) { return p != 0; }));
+}
+
+TEST(FullScreenBlit, CopiesPixelForPixelAtTheFrameOrigin) {
+    SaverWindow saver(700, 600, IdleBody);
+    saver.Fill(BLACKNESS);
+    frameOriginX = 110;
+    frameOriginY = 60;
+    std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
+    frameBuffer[PictureIndex(0, 0)] = 0x00FF0000u;      // red, top left
+    frameBuffer[PictureIndex(479, 479)] = 0x000000FFu;  // blue, bottom right
+    frameBuffer[PictureIndex(1, 0)] = 0x00808080u;      // grey beside the red
+    ShowFullScreenFrame();
+    EXPECT_EQ(saver.Pixel(110, 60), RGB(255, 0, 0));
+    EXPECT_EQ(saver.Pixel(111, 60), RGB(128, 128, 128));
+    EXPECT_EQ(saver.Pixel(589, 539), RGB(0, 0, 255));
+    EXPECT_EQ(saver.Pixel(109, 60), RGB(0, 0, 0));
+    EXPECT_EQ(saver.Pixel(110, 59), RGB(0, 0, 0));
+    EXPECT_EQ(saver.Pixel(590, 539), RGB(0, 0, 0));
+}
+
+struct PreviewCase {
+    int width, height;
+    int left;  // where the height x height square starts
+};
+
+TEST(PreviewBlit, ShrinksIntoACentredSquare) {
+    for (const PreviewCase c : {PreviewCase{152, 112, 20}, PreviewCase{153, 112, 20},
+                                PreviewCase{100, 150, -25}}) {
+        SaverWindow saver(c.width, c.height, IdleBody);
+        saver.Fill(BLACKNESS);
+        std::fill(frameBuffer, frameBuffer + FramePixels, 0x00FFFFFFu);
+        ShowPreviewFrame();
+        const int first = std::max(c.left, 0), last = std::min(c.left + c.height, c.width) - 1;
+        for (int y : {0, c.height - 1}) {
+            EXPECT_EQ(saver.Pixel(first, y), RGB(255, 255, 255)) << c.width << 'x' << c.height;
+            EXPECT_EQ(saver.Pixel(last, y), RGB(255, 255, 255)) << c.width << 'x' << c.height;
+            if (first > 0) EXPECT_EQ(saver.Pixel(first - 1, y), RGB(0, 0, 0)) << c.width << 'x' << c.height;
+            if (last < c.width - 1)
+                EXPECT_EQ(saver.Pixel(last + 1, y), RGB(0, 0, 0)) << c.width << 'x' << c.height;
+        }
+    }
+}
+
+TEST(PreviewBlit, ShrinkingKeepsEveryLitRow) {
+    // Shrinking 480 rows to 112 drops most rows; the OR of the dropped into the kept keeps each
+    // single lit row visible.
+    SaverWindow saver(152, 112, IdleBody);
+    for (int row = 0; row < 8; ++row) {
+        saver.Fill(BLACKNESS);
+        std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
+        std::fill(frameBuffer + PictureIndex(0, 200 + row), frameBuffer + PictureIndex(0, 200 + row) + FrameSize,
+                  0x00FFFFFFu);
+        ShowPreviewFrame();
+        int lit = 0;
+        for (int y = 0; y < 112; ++y) lit += saver.Pixel(76, y) == RGB(255, 255, 255);
+        EXPECT_GE(lit, 1) << "picture row " << 200 + row;
+    }
+}
+
+}  // namespace

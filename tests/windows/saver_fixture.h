@@ -1,0 +1,104 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "host/launch.h"
+#include "host/saver_window.h"
+#include "present/render_loops.h"
+#include "render/scene.h"
+
+// A saver window of this test process, made as the launch makes it: buffers, seeded points,
+// launch values and the "WindowsScreenSaverClass" class, with the render body of the test's
+// choosing. The window is a top-level pop-up at (0, 0) of the given size.
+class SaverWindow {
+public:
+    SaverWindow(int width, int height, LPTHREAD_START_ROUTINE body, std::uint32_t points = 500)
+        : points_(points), pixels_(FramePixels) {
+        NPoints = points;
+        pointSet = points_.data();
+        frameBuffer = pixels_.data();
+        scene = {};
+        SeedPoints();
+        moduleInstance = GetModuleHandleA(nullptr);
+        windowX = 0;
+        windowY = 0;
+        windowWidth = width;
+        windowHeight = height;
+        windowStyle = WS_POPUP | WS_VISIBLE;
+        windowExStyle = 0;
+        frameOriginX = 0;
+        frameOriginY = 0;
+        renderBody = body;
+        renderStopRequested = false;
+        saverWnd = nullptr;
+
+        WNDCLASSEXA saverClass = {};
+        saverClass.cbSize = sizeof saverClass;
+        saverClass.style = CS_HREDRAW | CS_VREDRAW;
+        saverClass.lpfnWndProc = SaverWndProc;
+        saverClass.hInstance = moduleInstance;
+        saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        saverClass.lpszClassName = SaverClassName;
+        RegisterClassExA(&saverClass);
+        window = CreateWindowExA(windowExStyle, SaverClassName, nullptr, windowStyle, windowX, windowY,
+                                 windowWidth, windowHeight, nullptr, nullptr, moduleInstance, nullptr);
+        ShowWindow(window, SW_SHOWNORMAL);
+        Pump(50);
+    }
+
+    ~SaverWindow() {
+        if (IsWindow(window)) DestroyWindow(window);
+        // Whatever the window posted on its way out stays behind in this test.
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}
+        UnregisterClassA(SaverClassName, moduleInstance);
+    }
+
+    // Dispatches this thread's messages for about the given time.
+    static void Pump(DWORD milliseconds) {
+        const DWORD start = GetTickCount();
+        MSG message;
+        while (GetTickCount() - start < milliseconds) {
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+            Sleep(5);
+        }
+    }
+
+    // Takes a WM_CLOSE that the window posted to itself, if there is one.
+    bool TakePostedClose() {
+        MSG message;
+        return PeekMessageA(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0;
+    }
+
+    // The window's pixel at client coordinates, as the screen shows it.
+    COLORREF Pixel(int x, int y) const {
+        HDC dc = GetDC(window);
+        const COLORREF colour = GetPixel(dc, x, y);
+        ReleaseDC(window, dc);
+        return colour;
+    }
+
+    void Fill(DWORD rop) const {
+        HDC dc = GetDC(window);
+        PatBlt(dc, 0, 0, windowWidth, windowHeight, rop);
+        ReleaseDC(window, dc);
+    }
+
+    HWND window = nullptr;
+
+private:
+    std::vector<PointParam> points_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+// A render body that draws nothing and stops when asked, for tests of the window alone.
+inline DWORD WINAPI IdleBody(LPVOID) {
+    while (!renderStopRequested.load()) Sleep(1);
+    return 0;
+}

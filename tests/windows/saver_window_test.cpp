@@ -1,0 +1,147 @@
+// The saver window's procedure, in a window of this process, through the real message machinery.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "common/format_decimal.h"
+#include "present/fps_text.h"
+#include "saver_fixture.h"
+
+namespace {
+
+std::string DoubleDir(const char* name) { return std::string(DOUBLES_DIR) + "/" + name; }
+
+TEST(SaverWindow, CreationRecordsTheWindowAndStartsThreadAndTimer) {
+    const DWORD before = GetTickCount();
+    framesSinceFps = 0;
+    std::memset(numberText, 0, sizeof numberText);
+    SaverWindow saver(200, 150, PreviewLoop);
+    EXPECT_EQ(saverWnd, saver.window);
+    ASSERT_NE(renderThread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(renderThread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_GE(lastFpsTicks, before);
+
+    // The 500 ms thread timer has no window: this thread's message loop dispatches its callback.
+    SaverWindow::Pump(700);
+    EXPECT_EQ(std::string(numberText + FpsTextStart, 4), "fps:");
+    EXPECT_GE(lastFpsTicks, before + 500);
+}
+
+TEST(SaverWindow, LetsNoSystemCommandThrough) {
+    SaverWindow saver(200, 150, IdleBody);
+    const struct {
+        WPARAM command;
+        LRESULT result;
+    } cases[] = {{SC_CLOSE, 0}, {SC_SCREENSAVE, 0}, {SC_MINIMIZE, 1}, {SC_MAXIMIZE, 1}, {SC_MOVE, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SendMessageA(saver.window, WM_SYSCOMMAND, c.command, 0), c.result) << std::hex << c.command;
+        SaverWindow::Pump(20);
+        EXPECT_TRUE(IsWindow(saver.window));
+        EXPECT_FALSE(IsIconic(saver.window));
+        EXPECT_FALSE(IsZoomed(saver.window));
+    }
+}
+
+TEST(SaverWindow, HidesTheCursorAndAnswersThePreviousOne) {
+    SaverWindow saver(200, 150, IdleBody);
+    HCURSOR arrow = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    SetCursor(arrow);
+    EXPECT_EQ(SendMessageA(saver.window, WM_SETCURSOR, reinterpret_cast<WPARAM>(saver.window), HTCLIENT),
+              reinterpret_cast<LRESULT>(arrow));
+    EXPECT_EQ(GetCursor(), nullptr);
+}
+
+TEST(SaverWindow, EraseFillsTheWholeClientAreaBlack) {
+    SaverWindow saver(200, 150, IdleBody);
+    saver.Fill(WHITENESS);
+    ASSERT_EQ(saver.Pixel(100, 75), RGB(255, 255, 255));
+    HDC dc = GetDC(saver.window);
+    EXPECT_EQ(SendMessageA(saver.window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    ReleaseDC(saver.window, dc);
+    for (const POINT p : {POINT{0, 0}, POINT{199, 149}, POINT{100, 75}})
+        EXPECT_EQ(saver.Pixel(p.x, p.y), RGB(0, 0, 0)) << p.x << ',' << p.y;
+}
+
+TEST(SaverWindow, EveryPressClosesWhenThereIsNoPasswordModule) {
+    SaverWindow saver(200, 150, IdleBody);
+    for (UINT message : {WM_KEYDOWN, WM_SYSKEYDOWN, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN}) {
+        // Without the module the answer is PostMessageA's own, TRUE.
+        EXPECT_EQ(SendMessageA(saver.window, message, 0, 0), TRUE) << std::hex << message;
+        EXPECT_TRUE(saver.TakePostedClose()) << std::hex << message;
+    }
+    for (UINT message : {WM_MOUSEMOVE, WM_KEYUP, WM_CHAR, WM_LBUTTONUP, WM_PAINT}) {
+        SendMessageA(saver.window, message, 0, 0);
+        EXPECT_FALSE(saver.TakePostedClose()) << std::hex << message;
+    }
+}
+
+TEST(SaverWindow, PasswordModuleDecidesWhetherToClose) {
+    const std::string log = std::string(DOUBLES_DIR) + "/check.log";
+    SetEnvironmentVariableA("SAVER_PASSWORD_LOG", log.c_str());
+    const struct {
+        const char* dir;
+        const char* answer;
+        bool closes;
+        bool asked;
+    } cases[] = {
+        {"check", "0", false, true},
+        {"check", "1", true, true},
+        {"check", "7", true, true},
+        {"noexport", "0", true, false},
+    };
+    SaverWindow saver(200, 150, IdleBody);
+    for (const auto& c : cases) {
+        std::remove(log.c_str());
+        SetDllDirectoryA(DoubleDir(c.dir).c_str());
+        SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", c.answer);
+        EXPECT_EQ(SendMessageA(saver.window, WM_KEYDOWN, 'A', 0), 0) << c.dir << ' ' << c.answer;
+        EXPECT_EQ(saver.TakePostedClose(), c.closes) << c.dir << ' ' << c.answer;
+
+        std::ifstream asked(log);
+        std::string line;
+        std::getline(asked, line);
+        const std::string expected =
+            c.asked ? "VerifyScreenSavePwd " + std::to_string(reinterpret_cast<UINT_PTR>(saver.window)) : "";
+        EXPECT_EQ(line, expected) << c.dir << ' ' << c.answer;
+        // The module is loaded for the check alone.
+        EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
+    }
+    SetDllDirectoryA(nullptr);
+    SetEnvironmentVariableA("SAVER_PASSWORD_LOG", nullptr);
+    SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", nullptr);
+    std::remove(log.c_str());
+}
+
+TEST(SaverWindow, CloseDestroysStopsTheRenderThreadAndQuits) {
+    SaverWindow saver(200, 150, PreviewLoop);
+    HANDLE thread;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), renderThread, GetCurrentProcess(), &thread, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    SaverWindow::Pump(100);
+    ASSERT_GT(framesSinceFps.load(), 0u);
+
+    // A WM_CLOSE from elsewhere takes the default road, with no password check.
+    SetDllDirectoryA(DoubleDir("check").c_str());
+    SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", "0");
+    SendMessageA(saver.window, WM_CLOSE, 0, 0);
+    SetDllDirectoryA(nullptr);
+    SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", nullptr);
+
+    EXPECT_FALSE(IsWindow(saver.window));
+    // The thread has ended by the time the window is gone.
+    EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    const std::uint32_t frames = framesSinceFps.load();
+    Sleep(50);
+    EXPECT_EQ(framesSinceFps.load(), frames);
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+    CloseHandle(thread);
+}
+
+}  // namespace
