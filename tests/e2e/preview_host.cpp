@@ -1,7 +1,9 @@
 // Plays the display settings' part in preview tests: opens a window with a client area of the
 // given size at the given place, starts the saver with "/p <handle>" in it, keeps the window's
 // messages going while the saver runs, and exits with the saver's exit code (124 when it was
-// still running after the given number of seconds, and then ends it).
+// still running after the given number of seconds, and then ends it). A second after the start
+// it prints each child window it has: "child <class> <x> <y> <width> <height> <style>", the
+// rectangle in the host's client coordinates and the style in hexadecimal.
 //   preview_host <saver path> <width> <height> <x> <y> <seconds>
 #include <windows.h>
 
@@ -12,8 +14,18 @@
 namespace {
 
 LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ERASEBKGND) return 1;
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM host) {
+    char name[64] = "";
+    GetClassNameA(child, name, sizeof name);
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, reinterpret_cast<HWND>(host), reinterpret_cast<POINT*>(&r), 2);
+    std::printf("child %s %ld %ld %ld %ld %08lx\n", name, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)));
+    return TRUE;
 }
 
 }  // namespace
@@ -46,7 +58,13 @@ int main(int argc, char** argv) {
 
     const DWORD start = GetTickCount();
     DWORD exitCode = 124;
+    bool printed = false;
     for (;;) {
+        if (!printed && GetTickCount() - start > 1000) {
+            EnumChildWindows(host, PrintChild, reinterpret_cast<LPARAM>(host));
+            std::fflush(stdout);
+            printed = true;
+        }
         const DWORD waited = MsgWaitForMultipleObjects(1, &saver.hProcess, FALSE, 50, QS_ALLINPUT);
         if (waited == WAIT_OBJECT_0) {
             GetExitCodeProcess(saver.hProcess, &exitCode);

@@ -1,7 +1,7 @@
 // Another program's message to the running full-screen saver, as a test sends it:
-//   saver_message close          sends WM_CLOSE
+//   saver_message close [class]  sends WM_CLOSE (to the first top-level window of the class)
 //   saver_message syscommand N   sends WM_SYSCOMMAND with wParam N (hexadecimal)
-// Prints the saver's answer; exits with 1 when no saver window is found.
+// Prints the window's answer; exits with 1 when there is no such window.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,7 +9,8 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    HWND saver = FindWindowA("WindowsScreenSaverClass", nullptr);
+    const char* className = argc == 3 && std::strcmp(argv[1], "close") == 0 ? argv[2] : "WindowsScreenSaverClass";
+    HWND saver = FindWindowA(className, nullptr);
     if (saver == nullptr || argc < 2) return 1;
     LRESULT answer;
     if (std::strcmp(argv[1], "close") == 0) {

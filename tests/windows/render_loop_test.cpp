@@ -82,9 +82,12 @@ TEST(PreviewBlit, ShrinksIntoACentredSquare) {
         for (int y : {0, c.height - 1}) {
             EXPECT_EQ(saver.Pixel(first, y), RGB(255, 255, 255)) << c.width << 'x' << c.height;
             EXPECT_EQ(saver.Pixel(last, y), RGB(255, 255, 255)) << c.width << 'x' << c.height;
-            if (first > 0) EXPECT_EQ(saver.Pixel(first - 1, y), RGB(0, 0, 0)) << c.width << 'x' << c.height;
-            if (last < c.width - 1)
+            if (first > 0) {
+                EXPECT_EQ(saver.Pixel(first - 1, y), RGB(0, 0, 0)) << c.width << 'x' << c.height;
+            }
+            if (last < c.width - 1) {
                 EXPECT_EQ(saver.Pixel(last + 1, y), RGB(0, 0, 0)) << c.width << 'x' << c.height;
+            }
         }
     }
 }

@@ -1,0 +1,107 @@
+# Shared by the end-to-end scripts: the real PellinScr.scr under Wine on the X display in DISPLAY,
+# driven by xdotool and looked at through screenshots. The caller provides DISPLAY and WINEPREFIX
+# (scripts/test-windows does both) and sources this file from the project root.
+
+BUILD_DIR=${BUILD_DIR:-build/windows}
+RUN_DIR="$BUILD_DIR/e2e-run"
+SCR_KEY='HKCU\SOFTWARE\Pellin_s\Pellin Soft ScreenSaver'
+passed=0
+failed=0
+saver_pid=
+
+check() {
+    local name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "ok    $name"
+    else
+        failed=$((failed + 1))
+        echo "FAIL  $name"
+    fi
+}
+
+# Passes when the value the program gave ($2) is the one expected ($3).
+expect() {
+    local name=$1 actual=$2 expected=$3
+    if [ "$actual" = "$expected" ]; then
+        check "$name" true
+    else
+        check "$name (got $actual, want $expected)" false
+    fi
+}
+
+finish() {
+    stop_saver
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+
+# A folder with the program and, when asked, a password double beside it, where the program
+# loads it from first.
+make_saver_dir() {
+    local dir="$RUN_DIR/$1" double=${2:-}
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp "$BUILD_DIR/PellinScr.scr" "$dir/"
+    [ -z "$double" ] || cp "$BUILD_DIR/doubles/$double/"* "$dir/"
+    echo "$dir"
+}
+
+# Starts the program with the given arguments; saver_pid is Wine's process for it.
+start_saver() {
+    local dir=$1
+    shift
+    (cd "$dir" && exec wine PellinScr.scr "$@") >/dev/null 2>&1 &
+    saver_pid=$!
+}
+
+# Waits up to $1 seconds for the program to end and leaves its exit code in saver_exit, or
+# "running" when it has not ended.
+wait_saver_exit() {
+    local deadline=$((SECONDS + $1))
+    saver_exit=running
+    while kill -0 "$saver_pid" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || return 0
+        sleep 0.2
+    done
+    saver_exit=0
+    wait "$saver_pid" || saver_exit=$?
+    saver_pid=
+}
+
+stop_saver() {
+    if [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; then
+        kill "$saver_pid" 2>/dev/null || true
+        wait "$saver_pid" 2>/dev/null || true
+    fi
+    saver_pid=
+}
+
+saver_running() { [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; }
+
+# Waits up to $2 seconds for a visible X window of the Windows program $1 (its file name).
+wait_x_window() {
+    local deadline=$((SECONDS + $2))
+    until xdotool search --onlyvisible --classname "$1" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+screenshot() { import -window root "$1"; }
+
+# Bounding box "WxH+X+Y" of everything not black in a picture, once the rectangle given as
+# "x0,y0 x1,y1" has been painted black.
+lit_box() { convert "$1" -fill black -draw "rectangle $2" -format '%@' info:; }
+
+# The distinct colours of a region "WxH+X+Y" of a picture, one "r,g,b" a line.
+colours() {
+    convert "$1" -crop "$2" +repage -depth 8 -format %c histogram:info: |
+        sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+)\).*/\1,\2,\3/' | sort -u
+}
+
+set_points() { wine reg add "$SCR_KEY" /v NPoints /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
+clear_points() { wine reg delete 'HKCU\SOFTWARE\Pellin_s' /f >/dev/null 2>&1 || true; }
+
+trap stop_saver EXIT
