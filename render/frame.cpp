@@ -99,65 +99,101 @@ void BuildPointsOneByOne() {
     }
 }
 
-// Vectors of four doubles, and the integer and float vectors that go with them. Without AVX the
-// compiler carries each in two SSE2 registers.
-typedef double D4 __attribute__((vector_size(32)));
-typedef std::int64_t L4 __attribute__((vector_size(32)));
-typedef std::int32_t I4 __attribute__((vector_size(16)));
-typedef std::uint32_t U4 __attribute__((vector_size(16)));
-typedef float F4 __attribute__((vector_size(16)));
+// The widest block of the kernels, and the length of the lane tables they read W lanes from at
+// an offset below the table's period.
+constexpr std::uint32_t MaxLanes = 16;
 
-// For four consecutive points of CubeCross or Cube: sigma, and for each output coordinate whether
-// it is sigma, P (else Q), and what is added to it (the shift of the cube, or 0).
-struct FacePattern {
-    double sigma[4];
-    std::int64_t isSigma[3][4];
-    std::int64_t isP[3][4];
-    double add[3][4];
+// CubeCross and Cube by j mod 36, entry j for j up to 36 + MaxLanes: sigma, and for each output
+// coordinate whether it is sigma, P (else Q), and what is added to it (the shift of the cube, or
+// 0).
+struct FaceLanes {
+    static constexpr std::uint32_t Length = 36 + MaxLanes;
+    double sigma[Length];
+    std::int64_t isSigma[3][Length];
+    std::int64_t isP[3][Length];
+    double add[3][Length];
 };
 
-// The nine patterns of four consecutive values of j mod 36 that start at a multiple of 4.
-constexpr std::array<FacePattern, 9> MakeFacePatterns(int halfSide, bool cross) {
-    std::array<FacePattern, 9> patterns{};
-    for (std::uint32_t c = 0; c < 9; ++c) {
-        for (std::uint32_t lane = 0; lane < 4; ++lane) {
-            const std::uint32_t j = 4 * c + lane;
-            const std::uint32_t f = j % 6, q = j / 6;
-            FacePattern& out = patterns[c];
-            out.sigma[lane] = (f & 1u) ? halfSide : -halfSide;
-            // The face's triple (A0, A1, A2) as sources: 0 sigma, 1 P, 2 Q.
-            int A[3] = {0, 1, 2};
-            if (f >= 2 && f < 4) A[0] = 1, A[1] = 2, A[2] = 0;
-            if (f >= 4) A[0] = 2, A[1] = 0, A[2] = 1;
-            int order[3] = {0, 1, 2};  // which A each output takes
-            double shift = 0;
-            if (cross) {
-                const std::uint32_t k = (4 * f + q) % 6;
-                shift = (k & 1u) ? 2.0 * halfSide : -2.0 * halfSide;
-                if (k < 2) order[0] = 2, order[1] = 0, order[2] = 1;
-                else if (k >= 4) order[0] = 1, order[1] = 2, order[2] = 0;
-            }
-            for (int m = 0; m < 3; ++m) {
-                const int source = A[order[m]];
-                out.isSigma[m][lane] = source == 0 ? -1 : 0;
-                out.isP[m][lane] = source == 1 ? -1 : 0;
-                out.add[m][lane] = order[m] == 0 ? shift : 0.0;
-            }
+constexpr FaceLanes MakeFaceLanes(int halfSide, bool cross) {
+    FaceLanes out{};
+    for (std::uint32_t j = 0; j < FaceLanes::Length; ++j) {
+        const std::uint32_t f = (j % 36) % 6, q = (j % 36) / 6;
+        out.sigma[j] = (f & 1u) ? halfSide : -halfSide;
+        // The face's triple (A0, A1, A2) as sources: 0 sigma, 1 P, 2 Q.
+        int A[3] = {0, 1, 2};
+        if (f >= 2 && f < 4) A[0] = 1, A[1] = 2, A[2] = 0;
+        if (f >= 4) A[0] = 2, A[1] = 0, A[2] = 1;
+        int order[3] = {0, 1, 2};  // which of A0, A1, A2 each output takes
+        double shift = 0;
+        if (cross) {
+            // (f * 65536 + q) mod 6, as 65536 mod 6 is 4.
+            const std::uint32_t k = (4 * f + q) % 6;
+            shift = (k & 1u) ? 2.0 * halfSide : -2.0 * halfSide;
+            if (k < 2)
+                order[0] = 2, order[1] = 0, order[2] = 1;
+            else if (k >= 4)
+                order[0] = 1, order[1] = 2, order[2] = 0;
+        }
+        for (int m = 0; m < 3; ++m) {
+            const int source = A[order[m]];
+            out.isSigma[m][j] = source == 0 ? -1 : 0;
+            out.isP[m][j] = source == 1 ? -1 : 0;
+            out.add[m][j] = order[m] == 0 ? shift : 0.0;
         }
     }
-    return patterns;
+    return out;
 }
 
-constexpr std::array<FacePattern, 9> CrossPatterns = MakeFacePatterns(70, true);
-constexpr std::array<FacePattern, 9> CubePatterns = MakeFacePatterns(118, false);
+constexpr FaceLanes CrossLanes = MakeFaceLanes(70, true);
+constexpr FaceLanes CubeLanes = MakeFaceLanes(118, false);
 
-// For four consecutive points of Gyroscope: each one's ring radius and the turns of its ring,
-// cosine 1 and sine 0 for a turn it does not make.
-struct GimbalPattern {
-    double radius[4];
-    double cosChi[4], sinChi[4];
-    double cosPsi[4], sinPsi[4];
+// Lane k of a block whose first index is a multiple of 4 has i mod 4 = k mod 4: the patterns of
+// the shapes that pick by index bits.
+struct LaneTable {
+    std::int64_t even[MaxLanes], odd[MaxLanes], third[MaxLanes], first[MaxLanes];
+    double number[MaxLanes], firstArm[MaxLanes];
 };
+
+constexpr LaneTable MakeLanePatterns() {
+    LaneTable t{};
+    for (std::uint32_t k = 0; k < MaxLanes; ++k) {
+        t.even[k] = k % 2 == 0 ? -1 : 0;
+        t.odd[k] = k % 2 == 1 ? -1 : 0;
+        t.third[k] = k % 4 == 2 ? -1 : 0;
+        t.first[k] = k == 0 ? -1 : 0;
+        t.number[k] = k;
+        t.firstArm[k] = k % 4 == 0 ? 3.14159265358979311600e+00 : 0.0;  // the first arm starts at pi
+    }
+    return t;
+}
+
+constexpr LaneTable LanePatterns = MakeLanePatterns();
+
+// Gyroscope by j mod 3, entry j for j up to 3 + MaxLanes: the ring's radius and its turns, with
+// cosine 1 and sine 0 for a turn it does not make.
+struct GimbalLanes {
+    static constexpr std::uint32_t Length = 3 + MaxLanes;
+    double radius[Length];
+    double cosChi[Length], sinChi[Length];
+    double cosPsi[Length], sinPsi[Length];
+};
+
+// Sine and cosine of k * AngleUnit for k = 0..32768, from the C library: every value the angles a
+// and b of the shapes take, up to sign. 512 KiB, filled before the first frame that needs it.
+struct ParameterSinCosEntry {
+    double sine, cosine;
+};
+constexpr std::uint32_t ParameterTableLength = 32769;
+ParameterSinCosEntry parameterTable[ParameterTableLength];
+bool parameterTableFilled = false;
+
+void FillParameterTable() {
+    for (std::uint32_t k = 0; k < ParameterTableLength; ++k) {
+        const double x = k * static_cast<double>(AngleUnit);
+        parameterTable[k] = {std::sin(x), std::cos(x)};
+    }
+    parameterTableFilled = true;
+}
 
 // Everything the block kernels need of one frame.
 struct FrameJob {
@@ -168,7 +204,9 @@ struct FrameJob {
     double spin;                   // spinAngle
     double cs, ss, ct, st;         // cosines and sines of spinAngle and tiltAngle
     double shadeScale, shadeBias;
-    GimbalPattern gimbals[3];      // by j mod 12 / 4
+    GimbalLanes gimbals;
+    double planetRadius[MaxLanes];     // RingedPlanet by i mod 4: planet, ring, moon, ring
+    double ballCentre[3][MaxLanes];    // FourBalls by i mod 4
     FloatPoint3 lastFrom;          // the from point of the last point, during a morph
 };
 
@@ -180,31 +218,62 @@ struct FrameJob {
 
 namespace {
 namespace baseline {
-#define KERNELS_WIDE 0
+#define KERNEL_ISA 0
+#define KERNEL_LANES 4
 #include "render/point_kernels.inc"
-#undef KERNELS_WIDE
+#undef KERNEL_LANES
+#undef KERNEL_ISA
 }  // namespace baseline
 }  // namespace
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace {
-namespace wide {
-#define KERNELS_WIDE 1
+namespace avx2 {
+#define KERNEL_ISA 1
+#define KERNEL_LANES 4
 #include "render/point_kernels.inc"
-#undef KERNELS_WIDE
-}  // namespace wide
+#undef KERNEL_LANES
+#undef KERNEL_ISA
+}  // namespace avx2
+}  // namespace
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq")
+namespace {
+namespace avx512 {
+#define KERNEL_ISA 2
+#define KERNEL_LANES 8
+#include "render/point_kernels.inc"
+#undef KERNEL_LANES
+#undef KERNEL_ISA
+}  // namespace avx512
 }  // namespace
 #pragma GCC pop_options
 
 namespace {
 
-bool WideAvailable() {
+bool Supported(KernelSet set) {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    switch (set) {
+        case KernelSet::Baseline:
+            return true;
+        case KernelSet::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case KernelSet::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    }
+    return false;
 }
 
-KernelSet chosenSet = WideAvailable() ? KernelSet::Wide : KernelSet::Baseline;
+KernelSet Widest() {
+    if (Supported(KernelSet::Avx512)) return KernelSet::Avx512;
+    if (Supported(KernelSet::Avx2)) return KernelSet::Avx2;
+    return KernelSet::Baseline;
+}
+
+KernelSet chosenSet = Widest();
 
 int TableIndex(ShapeFn shape) {
     for (int k = 0; k < ShapeCount; ++k)
@@ -219,6 +288,8 @@ bool BuildPointsInBlocks() {
     if (from < 0 || scene.pointCount <= 0) return false;
     const bool morph = scene.morphWeight != 0;
     if (morph && scene.toShape != ShapeTable[(from + 1) % ShapeCount]) return false;
+
+    if (!parameterTableFilled) FillParameterTable();
 
     FrameJob job;
     job.points = pointSet;
@@ -237,23 +308,27 @@ bool BuildPointsInBlocks() {
     const ShapeParamBlock& P = ShapeParams;
     const double psi = P.MiddleGimbalRate * job.spin, chi = P.InnerGimbalRate * job.spin;
     const double cp = std::cos(psi), sp = std::sin(psi), cc = std::cos(chi), sc = std::sin(chi);
-    for (std::uint32_t c = 0; c < 3; ++c) {
-        for (std::uint32_t lane = 0; lane < 4; ++lane) {
-            const std::uint32_t g = (4 * c + lane) % P.GimbalCount;
-            GimbalPattern& out = job.gimbals[c];
-            out.radius[lane] = g == 0 ? P.OuterGimbalRadius : g == 1 ? P.InnerGimbalRadius : P.MiddleGimbalRadius;
-            out.cosChi[lane] = g == 1 ? cc : 1.0;
-            out.sinChi[lane] = g == 1 ? sc : 0.0;
-            out.cosPsi[lane] = g != 0 ? cp : 1.0;
-            out.sinPsi[lane] = g != 0 ? sp : 0.0;
-        }
+    for (std::uint32_t k = 0; k < MaxLanes; ++k) {
+        job.planetRadius[k] = k % 4 == 0 ? P.PlanetRadius : k % 4 == 2 ? P.MoonRadius : 0;
+        job.ballCentre[0][k] = P.BallCentreX[k % 4];
+        job.ballCentre[1][k] = P.BallCentreY[k % 4];
+        job.ballCentre[2][k] = P.BallCentreZ[k % 4];
+    }
+    GimbalLanes& g = job.gimbals;
+    for (std::uint32_t j = 0; j < GimbalLanes::Length; ++j) {
+        const std::uint32_t ring = j % P.GimbalCount;
+        g.radius[j] = ring == 0 ? P.OuterGimbalRadius : ring == 1 ? P.InnerGimbalRadius : P.MiddleGimbalRadius;
+        g.cosChi[j] = ring == 1 ? cc : 1.0;
+        g.sinChi[j] = ring == 1 ? sc : 0.0;
+        g.cosPsi[j] = ring != 0 ? cp : 1.0;
+        g.sinPsi[j] = ring != 0 ? sp : 0.0;
     }
 
-    const bool wideSet = chosenSet == KernelSet::Wide;
-    if (morph)
-        (wideSet ? wide::MorphRunners : baseline::MorphRunners)[from](job);
-    else
-        (wideSet ? wide::StillRunners : baseline::StillRunners)[from](job);
+    using Runner = void (*)(FrameJob&);
+    const Runner* const* runners = chosenSet == KernelSet::Avx512 ? avx512::Runners
+                                   : chosenSet == KernelSet::Avx2 ? avx2::Runners
+                                                                  : baseline::Runners;
+    runners[morph ? 1 : 0][from](job);
 
     scene.pointIndex = scene.pointCount;
     if (morph) scene.fromPoint = job.lastFrom;
@@ -262,17 +337,31 @@ bool BuildPointsInBlocks() {
 
 }  // namespace
 
-bool KernelSetAvailable(KernelSet set) { return set == KernelSet::Baseline || WideAvailable(); }
+bool KernelSetAvailable(KernelSet set) { return Supported(set); }
+
+void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, double* cosines, std::size_t n) {
+    if (!parameterTableFilled) FillParameterTable();
+    if (!Supported(set)) set = KernelSet::Baseline;
+    if (set == KernelSet::Avx512)
+        avx512::ParameterSinCosBlock(u, sines, cosines, n);
+    else if (set == KernelSet::Avx2)
+        avx2::ParameterSinCosBlock(u, sines, cosines, n);
+    else
+        baseline::ParameterSinCosBlock(u, sines, cosines, n);
+}
 
 KernelSet CurrentKernelSet() { return chosenSet; }
 
 void SelectKernelSet(KernelSet set) {
-    if (KernelSetAvailable(set)) chosenSet = set;
+    if (Supported(set)) chosenSet = set;
 }
 
 void SinCosBlock(KernelSet set, const double* x, double* sines, double* cosines, std::size_t n) {
-    if (set == KernelSet::Wide && WideAvailable())
-        wide::SinCosBlock(x, sines, cosines, n);
+    if (!Supported(set)) set = KernelSet::Baseline;
+    if (set == KernelSet::Avx512)
+        avx512::SinCosBlock(x, sines, cosines, n);
+    else if (set == KernelSet::Avx2)
+        avx2::SinCosBlock(x, sines, cosines, n);
     else
         baseline::SinCosBlock(x, sines, cosines, n);
 }

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-// The block kernels that build frames from blocks of points. Two sets are compiled: Baseline runs
-// on any x86-64 processor (SSE2, two doubles a step) and Wide uses AVX2 (four a step) where the
-// processor has it. Both give exactly the same frames.
-enum class KernelSet { Baseline, Wide };
+// The block kernels that build frames from blocks of points. Three sets are compiled: Baseline
+// runs on any x86-64 processor (SSE2), Avx2 and Avx512 where the processor has them. All give
+// exactly the same frames.
+enum class KernelSet { Baseline, Avx2, Avx512 };
+
+inline constexpr KernelSet AllKernelSets[] = {KernelSet::Baseline, KernelSet::Avx2, KernelSet::Avx512};
+
+inline const char* KernelSetName(KernelSet set) {
+    return set == KernelSet::Avx512 ? "Avx512" : set == KernelSet::Avx2 ? "Avx2" : "Baseline";
+}
 
 bool KernelSetAvailable(KernelSet set);
 
@@ -16,3 +23,7 @@ void SelectKernelSet(KernelSet set);
 
 // Sine and cosine of n arguments with |x| < 1.6e6, each within 1 ulp of the exact value.
 void SinCosBlock(KernelSet set, const double* x, double* sines, double* cosines, std::size_t n);
+
+// Sine and cosine of u[k] * AngleUnit, the angles a and b of the shapes, exactly as the C library
+// gives them.
+void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, double* cosines, std::size_t n);

@@ -55,7 +55,7 @@ void ExpectSameFrames(std::uint32_t count, const std::vector<std::uint32_t>& fra
     for (std::uint32_t frame : frames) {
         const std::uint32_t ticks = tickCycle[tick++ % std::size(tickCycle)];
         const Snapshot want = BuildWith(ReferenceBuildFrame, world, frame, ticks);
-        for (KernelSet set : {KernelSet::Baseline, KernelSet::Wide}) {
+        for (KernelSet set : AllKernelSets) {
             if (!KernelSetAvailable(set)) continue;
             const KernelSet before = CurrentKernelSet();
             SelectKernelSet(set);
@@ -63,7 +63,7 @@ void ExpectSameFrames(std::uint32_t count, const std::vector<std::uint32_t>& fra
             SelectKernelSet(before);
             const std::string where = "N " + std::to_string(count) + ", frame " + std::to_string(frame) +
                                       ", ticks " + std::to_string(ticks) +
-                                      (set == KernelSet::Wide ? ", wide" : ", baseline");
+                                      ", " + KernelSetName(set);
             std::size_t differing = 0, first = 0;
             for (std::size_t k = FramePixels; k-- > 0;)
                 if (got.pixels[k] != want.pixels[k]) ++differing, first = k;

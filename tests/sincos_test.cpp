@@ -66,12 +66,18 @@ protected:
 
 }  // namespace
 
-void PrintTo(KernelSet set, std::ostream* out) { *out << (set == KernelSet::Wide ? "Wide" : "Baseline"); }
+void PrintTo(KernelSet set, std::ostream* out) { *out << KernelSetName(set); }
 
-TEST_P(SinCosKernels, EveryAngleOfAPointParameter) {
-    std::vector<double> x;
-    for (int u = -32768; u <= 32767; ++u) x.push_back(u * static_cast<double>(AngleUnit));
-    ExpectWithinOneUlp(GetParam(), x, "all 65536 of u * AngleUnit");
+TEST_P(SinCosKernels, EveryAngleOfAPointParameterExactly) {
+    std::vector<std::int16_t> u;
+    for (int k = -32768; k <= 32767; ++k) u.push_back(static_cast<std::int16_t>(k));
+    std::vector<double> s(u.size()), c(u.size());
+    ParameterSinCosBlock(GetParam(), u.data(), s.data(), c.data(), u.size());
+    for (std::size_t k = 0; k < u.size(); ++k) {
+        const double a = u[k] * static_cast<double>(AngleUnit);
+        ASSERT_EQ(s[k], std::sin(a)) << u[k];
+        ASSERT_EQ(c[k], std::cos(a)) << u[k];
+    }
 }
 
 TEST_P(SinCosKernels, SweepsOfTheRangesServed) {
@@ -109,7 +115,5 @@ TEST_P(SinCosKernels, ExactValuesAndQuadrantEdges) {
     ExpectWithinOneUlp(GetParam(), x, "multiples of pi/4 and tiny values");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, SinCosKernels, ::testing::Values(KernelSet::Baseline, KernelSet::Wide),
-                         [](const ::testing::TestParamInfo<KernelSet>& info) {
-                             return info.param == KernelSet::Wide ? "Wide" : "Baseline";
-                         });
+INSTANTIATE_TEST_SUITE_P(Sets, SinCosKernels, ::testing::ValuesIn(AllKernelSets),
+                         [](const ::testing::TestParamInfo<KernelSet>& info) { return KernelSetName(info.param); });
