@@ -1,12 +1,13 @@
 // Cost of building one frame, per shape, still and morphing, at the default and the largest
-// point counts, by BuildFrame (Fast, with the kernel set the processor allows; FastBaseline with
-// the SSE2 set) and by the straightforward ReferenceBuildFrame (Reference) side by side. The
-// counter ns_per_point divides each frame's time (clear included, as in the render loop) by its
-// number of points.
+// point counts, by BuildFrame with each kernel set the processor has (Baseline, Avx2, Avx512; the
+// widest is what BuildFrame picks by itself) and by the straightforward ReferenceBuildFrame
+// (Reference), side by side. The counter ns_per_point divides each frame's time (clear included,
+// as in the render loop) by its number of points; the time is the thread's CPU time, which other
+// work on a shared machine disturbs less than the wall clock.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,12 @@ namespace {
 std::vector<PointParam> points;
 std::vector<std::uint32_t> pixels(FramePixels);
 
+double ThreadNanoseconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
 void Prepare(std::uint32_t count) {
     if (points.size() == count && scene.pointCount == static_cast<std::int32_t>(count)) return;
     points.assign(count, 0);
@@ -33,35 +40,41 @@ void Prepare(std::uint32_t count) {
 }
 
 // Still frames sit in the middle of a shape's period; morph frames halfway into the next shape.
-enum class Build { Fast, FastBaseline, Reference };
+// A kernel set, or none for the reference build.
+struct Build {
+    bool reference;
+    KernelSet set;
+};
 
 void BuildOne(benchmark::State& state, Build build, std::uint32_t frame, std::uint32_t count) {
     Prepare(count);
     const KernelSet widest = CurrentKernelSet();
-    if (build == Build::FastBaseline) SelectKernelSet(KernelSet::Baseline);
+    SelectKernelSet(build.set);
     std::uint32_t ticks = 123456;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadNanoseconds();
     for (auto _ : state) {
         SeekSchedule(frame);
         std::fill(pixels.begin(), pixels.end(), 0u);
         scene.frameTicks = ticks;
         ticks += 16;
-        if (build == Build::Reference)
+        if (build.reference)
             ReferenceBuildFrame();
         else
             BuildFrame();
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    const double spent = ThreadNanoseconds() - start;
     SelectKernelSet(widest);
     state.counters["ns_per_point"] =
-        spent.count() / (static_cast<double>(count) * static_cast<double>(state.iterations()));
+        spent / (static_cast<double>(count) * static_cast<double>(state.iterations()));
 }
 
 void Register() {
-    const std::pair<Build, const char*> builds[] = {
-        {Build::Fast, "Fast"}, {Build::FastBaseline, "FastBaseline"}, {Build::Reference, "Reference"}};
+    std::vector<std::pair<Build, std::string>> builds;
+    for (KernelSet set : AllKernelSets)
+        if (KernelSetAvailable(set)) builds.push_back({{false, set}, KernelSetName(set)});
+    builds.push_back({{true, KernelSet::Baseline}, "Reference"});
     for (std::uint32_t count : {5000u, 99999u}) {
         for (int k = 0; k < ShapeCount; ++k) {
             const std::string name = ShapeNames[k];
