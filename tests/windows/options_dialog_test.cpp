@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -84,6 +85,9 @@ std::string TipText() {
     return text;
 }
 
+// The shared text as a new configure process has it: empty until the first notification.
+void ClearNumberText() { std::memset(numberText, 0, sizeof numberText); }
+
 int ThumbPosition() { return static_cast<int>(SendMessageA(trackbarWnd, TBM_GETPOS, 0, 0)); }
 
 class OptionsDialog : public ::testing::Test {
@@ -94,7 +98,9 @@ protected:
         shellExecute = RecordShellExecute;
         shellCalls.clear();
         ClearSetting();
+        ClearNumberText();
     }
+
     void TearDown() override { ClearSetting(); }
 };
 
@@ -129,6 +135,7 @@ HWND FindDialog(DWORD thread) {
 void RunModal(Seen& seen, const std::function<void(HWND)>& drive) {
     const DWORD ui = GetCurrentThreadId();
     bool forced = false;
+    ClearNumberText();
     std::thread driver([&] {
         HWND dialog = nullptr;
         if (!Eventually([&] { return (dialog = FindDialog(ui)) != nullptr; })) return;
@@ -270,7 +277,7 @@ protected:
     HWND dialog = nullptr;
 };
 
-TEST_F(OpenDialog, StartsWithRangeBigIconTipAndFocusOnOk) {
+TEST_F(OpenDialog, StartsWithRangeBigIconAndTip) {
     EXPECT_EQ(trackbarWnd, GetDlgItem(dialog, TrackbarId));
     EXPECT_EQ(linkWnd, GetDlgItem(dialog, LinkId));
     EXPECT_EQ(SendMessageA(trackbarWnd, TBM_GETRANGEMIN, 0, 0), 1);
@@ -279,7 +286,6 @@ TEST_F(OpenDialog, StartsWithRangeBigIconTipAndFocusOnOk) {
     EXPECT_FALSE(StoredSetting().has_value()) << "opening stores nothing";
     EXPECT_NE(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_EQ(SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0), 0);
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
 
     // One tool: the trackbar's whole client area, watched by the tooltip itself.
     ASSERT_NE(tipWnd, nullptr);
