@@ -59,26 +59,40 @@ xdotool mousemove 350 170 click 3
 wait_host_exit 15
 expect "a right click ends a preview" "$host_exit" 0
 
-# The options dialog's launch, also where the preview has no usable window: the process ends
-# with exit code 0 once its dialog, if one opens, is closed.
-run_mode() {
+# The options dialog's launch, also where the preview has no usable window: the dialog opens
+# (when its owner is a window or none) and the process ends with exit code 0 once it is closed.
+run_configure() {
+    local dialog=$1
+    shift
     start_saver "$dir" "$@"
-    local deadline=$((SECONDS + 10))
+    local deadline=$((SECONDS + 10)) seen=none
     while saver_running && [ $SECONDS -lt $deadline ]; do
-        wine "$BUILD_DIR/e2e/saver_message.exe" close '#32770' >/dev/null 2>&1 || sleep 0.3
+        if wine "$BUILD_DIR/e2e/saver_message.exe" close '#32770' >/dev/null 2>&1; then
+            seen=shown
+        else
+            sleep 0.3
+        fi
     done
     wait_saver_exit 15
-    expect "PellinScr.scr $* ends with exit code 0" "$saver_exit" 0
+    expect "PellinScr.scr $* ends with exit code 0, dialog $dialog" "$saver_exit $seen" "0 $dialog"
 }
-run_mode /p
-run_mode /p 0
-run_mode /p 12345678
-run_mode "/p 1234 "
-run_mode /c
-run_mode /c:1234
-run_mode
-run_mode /x 99
-run_mode /a
+run_configure shown
+run_configure shown /c
+run_configure shown /C
+run_configure shown /
+run_configure shown / c
+run_configure shown /p
+run_configure shown /p 0
+run_configure shown "/p 1234 "
+# A number that is no window: the preview falls back to the dialog with that owner, which the
+# platform refuses, as it refuses /c and any other letter with such an owner.
+run_configure none /p 12345678
+run_configure none /c:12345678
+run_configure none /x 12345678
+
+start_saver "$dir" /a
+wait_saver_exit 15
+expect "PellinScr.scr /a ends with exit code 0" "$saver_exit" 0
 
 # The password-change service is asked with "SCRSAVE", the owner from the command line and two 0s.
 dir=$(make_saver_dir change-password mpr)
