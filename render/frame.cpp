@@ -356,14 +356,16 @@ void SelectKernelSet(KernelSet set) {
     if (Supported(set)) chosenSet = set;
 }
 
-void SinCosBlock(KernelSet set, const double* x, double* sines, double* cosines, std::size_t n) {
+void SinCosBlock(KernelSet set, SinCosReach reach, const double* x, double* sines, double* cosines,
+                 std::size_t n) {
     if (!Supported(set)) set = KernelSet::Baseline;
+    const bool isLong = reach == SinCosReach::Long;
     if (set == KernelSet::Avx512)
-        avx512::SinCosBlock(x, sines, cosines, n);
+        (isLong ? avx512::SinCosBlock<true> : avx512::SinCosBlock<false>)(x, sines, cosines, n);
     else if (set == KernelSet::Avx2)
-        avx2::SinCosBlock(x, sines, cosines, n);
+        (isLong ? avx2::SinCosBlock<true> : avx2::SinCosBlock<false>)(x, sines, cosines, n);
     else
-        baseline::SinCosBlock(x, sines, cosines, n);
+        (isLong ? baseline::SinCosBlock<true> : baseline::SinCosBlock<false>)(x, sines, cosines, n);
 }
 
 void BuildFrame() {

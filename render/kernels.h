@@ -21,8 +21,13 @@ bool KernelSetAvailable(KernelSet set);
 KernelSet CurrentKernelSet();
 void SelectKernelSet(KernelSet set);
 
-// Sine and cosine of n arguments with |x| < 1.6e6, each within 1 ulp of the exact value.
-void SinCosBlock(KernelSet set, const double* x, double* sines, double* cosines, std::size_t n);
+// Sine and cosine of n arguments. With the long range reduction, for |x| < 1.6e6, each is within
+// 1 ulp of the exact value. The short one, for |x| < 128, is as good except within about 1e-6 of
+// a nonzero multiple of pi/2, where its error is about 1e-22 absolute; the frame builder uses it
+// only for angles that follow one point parameter, whose 65536 values are all within 1 ulp.
+enum class SinCosReach { Short, Long };
+void SinCosBlock(KernelSet set, SinCosReach reach, const double* x, double* sines, double* cosines,
+                 std::size_t n);
 
 // Sine and cosine of u[k] * AngleUnit, the angles a and b of the shapes, exactly as the C library
 // gives them.

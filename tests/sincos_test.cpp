@@ -10,6 +10,7 @@
 
 #include "render/kernels.h"
 #include "render/scene.h"
+#include "render/shapes.h"
 
 namespace {
 
@@ -23,25 +24,29 @@ double UlpsOff(double got, double want) {
 struct Range {
     const char* what;
     double lo, hi;
+    SinCosReach reach;
 };
 
-// The angles: a and b, the arms' winding, the ripple, the spring's twist, the knot's coil and
-// loop, and the phases that add spinAngle (up to about 858994 in size) to a point's own value.
+// The angles that vary from point to point, beyond a and b: the arms' winding, the ripple, the
+// spring's twist, the knot's coil and loop, and the phases that add spinAngle (up to about 858994
+// in size) to a point's own value or multiply it by one. The short reduction serves the angles
+// that follow one parameter alone, checked below for every value they take.
 const Range ranges[] = {
-    {"quarter turn", -std::numbers::pi / 4, std::numbers::pi / 4},
-    {"a and b", -std::numbers::pi * 32768 / 32767, std::numbers::pi},
-    {"arm winding", 0, 4 * std::numbers::pi},
-    {"spring twist", -12.001, 12.0},
-    {"ripple", 0, 28.3},
-    {"knot loop", -25.14, 25.14},
-    {"knot coil", -87.97, 87.97},
-    {"spin phases", -858994.5, 858994.5},
-    {"beyond spin phases", -1.6e6, 1.6e6},
+    {"quarter turn", -std::numbers::pi / 4, std::numbers::pi / 4, SinCosReach::Short},
+    {"a and b", -std::numbers::pi * 32768 / 32767, std::numbers::pi, SinCosReach::Short},
+    {"spring twist", -12.001, 12.0, SinCosReach::Short},
+    {"ripple", 0, 28.3, SinCosReach::Long},
+    {"knot loop", -25.14, 25.14, SinCosReach::Short},
+    {"knot coil", -87.97, 87.97, SinCosReach::Short},
+    {"arm winding", 0, 4 * std::numbers::pi, SinCosReach::Long},
+    {"knot coil, long", -87.97, 87.97, SinCosReach::Long},
+    {"spin phases", -858994.5, 858994.5, SinCosReach::Long},
+    {"long reach", -1.6e6, 1.6e6, SinCosReach::Long},
 };
 
-void ExpectWithinOneUlp(KernelSet set, const std::vector<double>& x, const char* what) {
+void ExpectWithinOneUlp(KernelSet set, SinCosReach reach, const std::vector<double>& x, const char* what) {
     std::vector<double> s(x.size()), c(x.size());
-    SinCosBlock(set, x.data(), s.data(), c.data(), x.size());
+    SinCosBlock(set, reach, x.data(), s.data(), c.data(), x.size());
     std::size_t exactSin = 0, exactCos = 0;
     for (std::size_t k = 0; k < x.size(); ++k) {
         const double ws = UlpsOff(s[k], std::sin(x[k])), wc = UlpsOff(c[k], std::cos(x[k]));
@@ -86,16 +91,35 @@ TEST_P(SinCosKernels, SweepsOfTheRangesServed) {
         const int steps = 400000;
         // An even sweep with an odd step, so that it hits no special points by design.
         for (int k = 0; k <= steps; ++k) x.push_back(r.lo + (r.hi - r.lo) * (k + 0.318309886) / (steps + 1));
-        ExpectWithinOneUlp(GetParam(), x, r.what);
+        ExpectWithinOneUlp(GetParam(), r.reach, x, r.what);
+    }
+}
+
+TEST_P(SinCosKernels, EveryValueOfTheAnglesOfOneParameter) {
+    // The knot's coil and loop follow u alone and the spring's twist v alone: 65536 values each.
+    const struct {
+        const char* what;
+        double factor;
+    } angles[] = {
+        {"knot coil", static_cast<double>(ShapeParams.KnotCoilAngle)},
+        {"knot loop", static_cast<double>(ShapeParams.KnotLoopAngle)},
+        {"spring twist", static_cast<double>(ShapeParams.SpringTwist)},
+    };
+    for (const auto& angle : angles) {
+        std::vector<double> x;
+        for (int u = -32768; u <= 32767; ++u) x.push_back(angle.factor * (u * static_cast<double>(UnitScale)));
+        ExpectWithinOneUlp(GetParam(), SinCosReach::Short, x, angle.what);
     }
 }
 
 TEST_P(SinCosKernels, ExactValuesAndQuadrantEdges) {
-    const double zero[] = {0.0};
-    double s, c;
-    SinCosBlock(GetParam(), zero, &s, &c, 1);
-    EXPECT_EQ(s, 0.0);
-    EXPECT_EQ(c, 1.0);
+    for (SinCosReach reach : {SinCosReach::Short, SinCosReach::Long}) {
+        const double zero[] = {0.0};
+        double s, c;
+        SinCosBlock(GetParam(), reach, zero, &s, &c, 1);
+        EXPECT_EQ(s, 0.0);
+        EXPECT_EQ(c, 1.0);
+    }
     // At multiples of pi/4 up to the largest spin phases, where the reduction changes quadrant
     // and the results come nearest to 0.
     std::vector<double> x;
@@ -112,7 +136,7 @@ TEST_P(SinCosKernels, ExactValuesAndQuadrantEdges) {
         x.push_back(tiny);
         x.push_back(-tiny);
     }
-    ExpectWithinOneUlp(GetParam(), x, "multiples of pi/4 and tiny values");
+    ExpectWithinOneUlp(GetParam(), SinCosReach::Long, x, "multiples of pi/4 and tiny values");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, SinCosKernels, ::testing::ValuesIn(AllKernelSets),
