@@ -19,6 +19,8 @@ wait_dialog() {
     sleep 0.5  # painted
 }
 
+not() { ! "$@"; }
+
 # The stored point count in decimal, or "none".
 stored_points() {
     local hex
@@ -69,8 +71,9 @@ IFS='x+' read -r w h x y <<<"$box"
 # Regions of the screen: the link's line and the title's line above it.
 link="$((w * 45 / 100))x$((h * 5 / 100))+$((x + w * 21 / 100))+$((y + h * 54 / 100))"
 title="$((w * 45 / 100))x$((h * 5 / 100))+$((x + w * 21 / 100))+$((y + h * 46 / 100))"
-check "the link is drawn in pure blue" bash -c ". tests/e2e/lib.sh; colours '$shot' '$link' | grep -qx '0,0,255'"
-check "the title is not" bash -c ". tests/e2e/lib.sh; ! colours '$shot' '$title' | grep -qx '0,0,255'"
+has_pure_blue() { colours "$shot" "$1" | grep -qx '0,0,255'; }
+check "the link is drawn in pure blue" has_pure_blue "$link"
+check "the title is not" not has_pure_blue "$title"
 # The pointer resting on the trackbar brings up its tip below it.
 xdotool mousemove $((x + w / 2)) $((y + h * 26 / 100))
 sleep 2
@@ -105,7 +108,7 @@ check "Enter stores the moved thumb ($moved)" test "$moved" != none -a "$moved" 
 # No switch and any other letter open the same dialog.
 clear_points
 run_dialog "no switch" "xdotool key Escape"
-run_dialog "/x 99" "xdotool key Escape" /x 99
+run_dialog "/x" "xdotool key Escape" /x
 run_dialog "/C:0" "xdotool key Escape" /C:0
 check "none of them stores anything" test "$(stored_points)" = none
 
