@@ -100,21 +100,11 @@ void ReleaseBuffers() {
         AllocateLocked(FramePixels * sizeof(std::uint32_t), frameBufferBlock));
     SeedPoints();
 
-    WNDCLASSEXA saverClass = {};
-    saverClass.cbSize = sizeof saverClass;
-    saverClass.style = CS_HREDRAW | CS_VREDRAW;
-    saverClass.lpfnWndProc = SaverWndProc;
-    saverClass.hInstance = moduleInstance;
-    saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    saverClass.lpszClassName = SaverClassName;
-    if (RegisterClassExA(&saverClass) == 0) {
+    if (RegisterSaverClass() == 0) {
         ReleaseBuffers();
         ExitProcess(0);
     }
-
-    // WM_CREATE, inside this call, records saverWnd and starts the timer and the render thread.
-    HWND window = CreateWindowExA(windowExStyle, SaverClassName, nullptr, windowStyle, windowX, windowY,
-                                  windowWidth, windowHeight, parentWnd, nullptr, moduleInstance, nullptr);
+    HWND window = CreateSaverWindow();
     if (window == nullptr) {
         ReleaseBuffers();
         ExitProcess(0);
@@ -132,6 +122,23 @@ void ReleaseBuffers() {
 }
 
 }  // namespace
+
+ATOM RegisterSaverClass() {
+    WNDCLASSEXA saverClass = {};
+    saverClass.cbSize = sizeof saverClass;
+    saverClass.style = CS_HREDRAW | CS_VREDRAW;
+    saverClass.lpfnWndProc = SaverWndProc;
+    saverClass.hInstance = moduleInstance;
+    saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    saverClass.lpszClassName = SaverClassName;
+    return RegisterClassExA(&saverClass);
+}
+
+HWND CreateSaverWindow() {
+    // WM_CREATE, inside this call, records saverWnd and starts the timer and the render thread.
+    return CreateWindowExA(windowExStyle, SaverClassName, nullptr, windowStyle, windowX, windowY, windowWidth,
+                           windowHeight, parentWnd, nullptr, moduleInstance, nullptr);
+}
 
 HWND WindowFromNumber(std::uint32_t number) {
     return reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<LONG>(number)));

@@ -16,6 +16,12 @@ extern LPTHREAD_START_ROUTINE renderBody;
 
 inline constexpr const char* SaverClassName = "WindowsScreenSaverClass";
 
+// Registers "WindowsScreenSaverClass" for this module; 0 when that fails.
+ATOM RegisterSaverClass();
+
+// Creates the saver window from the launch values; its WM_CREATE starts the render thread.
+HWND CreateSaverWindow();
+
 // The window handle a command line names, widened as the platform widens 32-bit handles.
 HWND WindowFromNumber(std::uint32_t number);
 

@@ -56,18 +56,24 @@ start_saver() {
     saver_pid=$!
 }
 
-# Waits up to $1 seconds for the program to end and leaves its exit code in saver_exit, or
-# "running" when it has not ended.
-wait_saver_exit() {
-    local deadline=$((SECONDS + $1))
-    saver_exit=running
-    while kill -0 "$saver_pid" 2>/dev/null; do
+# Waits up to $2 seconds for the background process $1 of this shell to end and leaves its exit
+# code in exit_code, or "running" when it has not ended.
+wait_process_exit() {
+    local deadline=$((SECONDS + $2))
+    exit_code=running
+    while kill -0 "$1" 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || return 0
         sleep 0.2
     done
-    saver_exit=0
-    wait "$saver_pid" || saver_exit=$?
-    saver_pid=
+    exit_code=0
+    wait "$1" || exit_code=$?
+}
+
+# The same for the program, leaving the exit code in saver_exit.
+wait_saver_exit() {
+    wait_process_exit "$saver_pid" "$1"
+    saver_exit=$exit_code
+    [ "$saver_exit" = running ] || saver_pid=
 }
 
 stop_saver() {

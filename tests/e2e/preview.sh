@@ -17,15 +17,9 @@ start_preview() {
 }
 
 wait_host_exit() {
-    local deadline=$((SECONDS + $1))
-    host_exit=running
-    while kill -0 "$host_pid" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 0
-        sleep 0.2
-    done
-    host_exit=0
-    wait "$host_pid" || host_exit=$?
-    host_pid=
+    wait_process_exit "$host_pid" "$1"
+    host_exit=$exit_code
+    [ "$host_exit" = running ] || host_pid=
 }
 
 # The saver's window as the host saw it: "class x y width height style".

@@ -11,8 +11,8 @@
 #include "render/scene.h"
 
 // A saver window of this test process, made as the launch makes it: buffers, seeded points,
-// launch values and the "WindowsScreenSaverClass" class, with the render body of the test's
-// choosing. The window is a top-level pop-up at (0, 0) of the given size.
+// launch values, the window class and the window, with the render body of the test's choosing.
+// The window is a top-level pop-up at (0, 0) of the given size.
 class SaverWindow {
 public:
     SaverWindow(int width, int height, LPTHREAD_START_ROUTINE body, std::uint32_t points = 500)
@@ -35,16 +35,9 @@ public:
         renderStopRequested = false;
         saverWnd = nullptr;
 
-        WNDCLASSEXA saverClass = {};
-        saverClass.cbSize = sizeof saverClass;
-        saverClass.style = CS_HREDRAW | CS_VREDRAW;
-        saverClass.lpfnWndProc = SaverWndProc;
-        saverClass.hInstance = moduleInstance;
-        saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        saverClass.lpszClassName = SaverClassName;
-        RegisterClassExA(&saverClass);
-        window = CreateWindowExA(windowExStyle, SaverClassName, nullptr, windowStyle, windowX, windowY,
-                                 windowWidth, windowHeight, nullptr, nullptr, moduleInstance, nullptr);
+        parentWnd = nullptr;
+        RegisterSaverClass();
+        window = CreateSaverWindow();
         ShowWindow(window, SW_SHOWNORMAL);
         Pump(50);
     }

@@ -32,6 +32,21 @@ TEST(SaverWindow, CreationRecordsTheWindowAndStartsThreadAndTimer) {
     EXPECT_GE(lastFpsTicks, before + 500);
 }
 
+TEST(SaverWindow, ClassHasABlackBrushAndNoIconOrCursor) {
+    SaverWindow saver(200, 150, IdleBody);
+    WNDCLASSEXA saverClass = {};
+    saverClass.cbSize = sizeof saverClass;
+    ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "WindowsScreenSaverClass", &saverClass));
+    EXPECT_EQ(saverClass.style, static_cast<UINT>(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(saverClass.lpfnWndProc, SaverWndProc);
+    EXPECT_EQ(saverClass.cbClsExtra, 0);
+    EXPECT_EQ(saverClass.cbWndExtra, 0);
+    EXPECT_EQ(saverClass.hbrBackground, GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(saverClass.hIcon, nullptr);
+    EXPECT_EQ(saverClass.hCursor, nullptr);
+    EXPECT_EQ(saverClass.lpszMenuName, nullptr);
+}
+
 TEST(SaverWindow, LetsNoSystemCommandThrough) {
     SaverWindow saver(200, 150, IdleBody);
     const struct {
