@@ -79,15 +79,15 @@ xdotool key alt+F4
 sleep 1
 check "Alt+F4 runs the check and does not close it" \
     bash -c "[ \$(grep -c VerifyScreenSavePwd '$log') -ge 3 ] && kill -0 $saver_pid"
-expect "SC_SCREENSAVE is answered with 0" "$(wine "$BUILD_DIR/e2e/saver_message.exe" syscommand F140 | tr -d '\r')" 0
-expect "SC_CLOSE is answered with 0" "$(wine "$BUILD_DIR/e2e/saver_message.exe" syscommand F060 | tr -d '\r')" 0
-expect "SC_MINIMIZE is answered with 1" "$(wine "$BUILD_DIR/e2e/saver_message.exe" syscommand F020 | tr -d '\r')" 1
+expect "SC_SCREENSAVE is answered with 0" "$(send_message syscommand F140)" 0
+expect "SC_CLOSE is answered with 0" "$(send_message syscommand F060)" 0
+expect "SC_MINIMIZE is answered with 1" "$(send_message syscommand F020)" 1
 sleep 0.5
 check "system commands leave it running" saver_running
 screenshot "$RUN_DIR/after-syscommands.png"
 check "and still drawing in the frame square" box_inside_frame "$(lit_box "$RUN_DIR/after-syscommands.png" "$readout")"
 checks_before=$(grep -c VerifyScreenSavePwd "$log")
-wine "$BUILD_DIR/e2e/saver_message.exe" close >/dev/null
+send_message close >/dev/null
 wait_saver_exit 15
 expect "WM_CLOSE from another program ends it with exit code 0" "$saver_exit" 0
 check "without a password check" test "$(grep -c VerifyScreenSavePwd "$log")" = "$checks_before"

@@ -107,7 +107,10 @@ colours() {
         sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+)\).*/\1,\2,\3/' | sort -u
 }
 
-set_points() { wine reg add "$SCR_KEY" /v NPoints /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
-clear_points() { wine reg delete 'HKCU\SOFTWARE\Pellin_s' /f >/dev/null 2>&1 || true; }
+set_points() { timeout 30 wine reg add "$SCR_KEY" /v NPoints /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
+clear_points() { timeout 30 wine reg delete 'HKCU\SOFTWARE\Pellin_s' /f >/dev/null 2>&1 || true; }
+
+# Another program's message to the saver (see saver_message.cpp); prints the answer.
+send_message() { timeout 30 wine "$BUILD_DIR/e2e/saver_message.exe" "$@" | tr -d '\r'; }
 
 trap stop_saver EXIT

@@ -61,7 +61,7 @@ run_configure() {
     start_saver "$dir" "$@"
     local deadline=$((SECONDS + 10)) seen=none
     while saver_running && [ $SECONDS -lt $deadline ]; do
-        if wine "$BUILD_DIR/e2e/saver_message.exe" close '#32770' >/dev/null 2>&1; then
+        if send_message close '#32770' >/dev/null 2>&1; then
             seen=shown
         else
             sleep 0.3
