@@ -49,8 +49,15 @@ Snapshot BuildWith(void (*build)(), RenderWorld& world, std::uint32_t frame, std
 }
 
 // Compares the fast build of each frame with the reference build for every available kernel set.
-void ExpectSameFrames(std::uint32_t count, const std::vector<std::uint32_t>& frames, bool preview) {
+struct Shading {
+    float scale;
+    std::int16_t bias;
+};
+
+void ExpectSameFrames(std::uint32_t count, const std::vector<std::uint32_t>& frames, bool preview,
+                      const Shading* shading = nullptr) {
     RenderWorld world(count, preview);
+    if (shading) ShadeScale = shading->scale, ShadeBias = shading->bias;
     std::size_t tick = 0;
     for (std::uint32_t frame : frames) {
         const std::uint32_t ticks = tickCycle[tick++ % std::size(tickCycle)];
@@ -117,6 +124,12 @@ TEST(FastFrame, SweepOfTheWholeCycle) {
 TEST(FastFrame, PreviewShadingAndFarFrames) {
     ExpectSameFrames(5000, ShapeFrames(), true);
     ExpectSameFrames(777, {4000000001u, 0xFFFFFFFFu, 0x80000300u}, false);
+}
+
+TEST(FastFrame, BrightnessesBeyondThirtyTwoBitsAreDropped) {
+    // Nearer points than about 86 units overflow the brightness and are dropped; the rest wrap.
+    const Shading steep = {2.5e7f, -100};
+    ExpectSameFrames(5000, ShapeFrames(), false, &steep);
 }
 
 TEST(FastFrame, ShapesFromOutsideTheTableStillWork) {
