@@ -85,8 +85,8 @@ void Register() {
                 benchmark::RegisterBenchmark(("Still/" + name + tail).c_str(), BuildOne, build,
                                              period + 400, count)
                     ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark(("Morph/" + name + ">" + next + tail).c_str(), BuildOne,
-                                             build, period + 896, count)
+                benchmark::RegisterBenchmark(("Morph/" + name + ">" + next + tail).c_str(),
+                                             BuildOne, build, period + 896, count)
                     ->Unit(benchmark::kMillisecond);
             }
         }

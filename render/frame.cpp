@@ -48,7 +48,8 @@ void PlotPoint(double x, double y, double z) {
     std::int32_t dx, dy, b;
     if (!RoundInto(x1, -HalfFrame, HalfFrame - 1, dx)) return;
     if (!RoundInto(y2, -HalfFrame, HalfFrame - 1, dy)) return;
-    if (!RoundInto(z2 * static_cast<double>(ShadeScale) + ShadeBias, INT32_MIN, INT32_MAX, b)) return;
+    if (!RoundInto(z2 * static_cast<double>(ShadeScale) + ShadeBias, INT32_MIN, INT32_MAX, b))
+        return;
 
     // Depth doubles as brightness, so keeping the larger value keeps the nearest point.
     const std::uint32_t value = (static_cast<std::uint32_t>(b) & 0xFFu) * 0x010101u;
@@ -162,7 +163,8 @@ constexpr LaneTable MakeLanePatterns() {
         t.third[k] = k % 4 == 2 ? -1 : 0;
         t.first[k] = k == 0 ? -1 : 0;
         t.number[k] = k;
-        t.firstArm[k] = k % 4 == 0 ? 3.14159265358979311600e+00 : 0.0;  // the first arm starts at pi
+        t.firstArm[k] =
+            k % 4 == 0 ? 3.14159265358979311600e+00 : 0.0;  // the first arm starts at pi
     }
     return t;
 }
@@ -200,14 +202,14 @@ struct FrameJob {
     const PointParam* points;
     std::uint32_t* pixels;
     std::uint32_t count;
-    double blend, keep;            // weight of the to shape and of the from shape
-    double spin;                   // spinAngle
-    double cs, ss, ct, st;         // cosines and sines of spinAngle and tiltAngle
+    double blend, keep;     // weight of the to shape and of the from shape
+    double spin;            // spinAngle
+    double cs, ss, ct, st;  // cosines and sines of spinAngle and tiltAngle
     double shadeScale, shadeBias;
     GimbalLanes gimbals;
-    double planetRadius[MaxLanes];     // RingedPlanet by i mod 4: planet, ring, moon, ring
-    double ballCentre[3][MaxLanes];    // FourBalls by i mod 4
-    FloatPoint3 lastFrom;          // the from point of the last point, during a morph
+    double planetRadius[MaxLanes];   // RingedPlanet by i mod 4: planet, ring, moon, ring
+    double ballCentre[3][MaxLanes];  // FourBalls by i mod 4
+    FloatPoint3 lastFrom;            // the from point of the last point, during a morph
 };
 
 }  // namespace
@@ -317,7 +319,9 @@ bool BuildPointsInBlocks() {
     GimbalLanes& g = job.gimbals;
     for (std::uint32_t j = 0; j < GimbalLanes::Length; ++j) {
         const std::uint32_t ring = j % P.GimbalCount;
-        g.radius[j] = ring == 0 ? P.OuterGimbalRadius : ring == 1 ? P.InnerGimbalRadius : P.MiddleGimbalRadius;
+        g.radius[j] = ring == 0   ? P.OuterGimbalRadius
+                      : ring == 1 ? P.InnerGimbalRadius
+                                  : P.MiddleGimbalRadius;
         g.cosChi[j] = ring == 1 ? cc : 1.0;
         g.sinChi[j] = ring == 1 ? sc : 0.0;
         g.cosPsi[j] = ring != 0 ? cp : 1.0;
@@ -337,9 +341,12 @@ bool BuildPointsInBlocks() {
 
 }  // namespace
 
-bool KernelSetAvailable(KernelSet set) { return Supported(set); }
+bool KernelSetAvailable(KernelSet set) {
+    return Supported(set);
+}
 
-void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, double* cosines, std::size_t n) {
+void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, double* cosines,
+                          std::size_t n) {
     if (!parameterTableFilled) FillParameterTable();
     if (!Supported(set)) set = KernelSet::Baseline;
     if (set == KernelSet::Avx512)
@@ -350,7 +357,9 @@ void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, d
         baseline::ParameterSinCosBlock(u, sines, cosines, n);
 }
 
-KernelSet CurrentKernelSet() { return chosenSet; }
+KernelSet CurrentKernelSet() {
+    return chosenSet;
+}
 
 void SelectKernelSet(KernelSet set) {
     if (Supported(set)) chosenSet = set;
@@ -380,14 +389,14 @@ void ReferenceBuildFrame() {
 
 void SeekSchedule(std::uint32_t frame) {
     // Every frame whose number is a multiple of the period switches shapes; frame 0 is the first.
-    const std::uint64_t switches = (static_cast<std::uint64_t>(frame) + ShapePeriod - 1) / ShapePeriod;
+    const std::uint64_t switches =
+        (static_cast<std::uint64_t>(frame) + ShapePeriod - 1) / ShapePeriod;
     scene.frameCounter = frame;
     scene.shapeIndex = static_cast<std::uint16_t>(switches % ShapeCount);
     scene.toShape = ShapeTable[scene.shapeIndex];
-    scene.fromShape = switches == 0 ? nullptr
-                                    : ShapeTable[(scene.shapeIndex + ShapeCount - 1) % ShapeCount];
+    scene.fromShape =
+        switches == 0 ? nullptr : ShapeTable[(scene.shapeIndex + ShapeCount - 1) % ShapeCount];
     // The weight the previous frame left behind.
     const std::uint32_t last = frame - 1;
-    scene.morphWeight =
-        (frame != 0 && ((last >> 8) & 3u) == 3u) ? (last & 0xFFu) : 0;
+    scene.morphWeight = (frame != 0 && ((last >> 8) & 3u) == 3u) ? (last & 0xFFu) : 0;
 }

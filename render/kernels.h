@@ -8,7 +8,8 @@
 // exactly the same frames.
 enum class KernelSet { Baseline, Avx2, Avx512 };
 
-inline constexpr KernelSet AllKernelSets[] = {KernelSet::Baseline, KernelSet::Avx2, KernelSet::Avx512};
+inline constexpr KernelSet AllKernelSets[] = {KernelSet::Baseline, KernelSet::Avx2,
+                                              KernelSet::Avx512};
 
 inline const char* KernelSetName(KernelSet set) {
     return set == KernelSet::Avx512 ? "Avx512" : set == KernelSet::Avx2 ? "Avx2" : "Baseline";
@@ -31,4 +32,5 @@ void SinCosBlock(KernelSet set, SinCosReach reach, const double* x, double* sine
 
 // Sine and cosine of u[k] * AngleUnit, the angles a and b of the shapes, exactly as the C library
 // gives them.
-void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, double* cosines, std::size_t n);
+void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, double* cosines,
+                          std::size_t n);

@@ -68,8 +68,8 @@ void ExpectSameFrames(std::uint32_t count, const std::vector<std::uint32_t>& fra
             SelectKernelSet(set);
             const Snapshot got = BuildWith(BuildFrame, world, frame, ticks);
             SelectKernelSet(before);
-            const std::string where = "N " + std::to_string(count) + ", frame " + std::to_string(frame) +
-                                      ", ticks " + std::to_string(ticks) +
+            const std::string where = "N " + std::to_string(count) + ", frame " +
+                                      std::to_string(frame) + ", ticks " + std::to_string(ticks) +
                                       ", " + KernelSetName(set);
             std::size_t differing = 0, first = 0;
             for (std::size_t k = FramePixels; k-- > 0;)
@@ -107,7 +107,8 @@ std::vector<std::uint32_t> ShapeFrames() {
 
 TEST(FastFrame, EveryShapeAndMorphAtSmallCounts) {
     // Counts around the widths of the kernels' blocks, where the last block is partly empty.
-    for (std::uint32_t count : {1u, 2u, 3u, 4u, 5u, 63u, 64u, 65u, 5000u}) ExpectSameFrames(count, ShapeFrames(), false);
+    for (std::uint32_t count : {1u, 2u, 3u, 4u, 5u, 63u, 64u, 65u, 5000u})
+        ExpectSameFrames(count, ShapeFrames(), false);
 }
 
 TEST(FastFrame, EveryShapeAndMorphAtLargeCounts) {

@@ -17,7 +17,8 @@ namespace {
 // Distance from want in units of the spacing of doubles at want.
 double UlpsOff(double got, double want) {
     if (got == want) return 0;
-    const double spacing = std::nextafter(std::fabs(want), std::numeric_limits<double>::infinity()) - std::fabs(want);
+    const double spacing =
+        std::nextafter(std::fabs(want), std::numeric_limits<double>::infinity()) - std::fabs(want);
     return std::fabs(got - want) / spacing;
 }
 
@@ -44,7 +45,8 @@ const Range ranges[] = {
     {"long reach", -1.6e6, 1.6e6, SinCosReach::Long},
 };
 
-void ExpectWithinOneUlp(KernelSet set, SinCosReach reach, const std::vector<double>& x, const char* what) {
+void ExpectWithinOneUlp(KernelSet set, SinCosReach reach, const std::vector<double>& x,
+                        const char* what) {
     std::vector<double> s(x.size()), c(x.size());
     SinCosBlock(set, reach, x.data(), s.data(), c.data(), x.size());
     std::size_t exactSin = 0, exactCos = 0;
@@ -53,7 +55,8 @@ void ExpectWithinOneUlp(KernelSet set, SinCosReach reach, const std::vector<doub
         exactSin += ws == 0;
         exactCos += wc == 0;
         if (ws > 1 || wc > 1) {
-            ADD_FAILURE() << what << ": x " << x[k] << " sin off by " << ws << " ulp, cos by " << wc;
+            ADD_FAILURE() << what << ": x " << x[k] << " sin off by " << ws << " ulp, cos by "
+                          << wc;
             return;
         }
     }
@@ -63,7 +66,7 @@ void ExpectWithinOneUlp(KernelSet set, SinCosReach reach, const std::vector<doub
 }
 
 class SinCosKernels : public ::testing::TestWithParam<KernelSet> {
-protected:
+  protected:
     void SetUp() override {
         if (!KernelSetAvailable(GetParam())) GTEST_SKIP() << "processor lacks this kernel set";
     }
@@ -71,7 +74,9 @@ protected:
 
 }  // namespace
 
-void PrintTo(KernelSet set, std::ostream* out) { *out << KernelSetName(set); }
+void PrintTo(KernelSet set, std::ostream* out) {
+    *out << KernelSetName(set);
+}
 
 TEST_P(SinCosKernels, EveryAngleOfAPointParameterExactly) {
     std::vector<std::int16_t> u;
@@ -90,7 +95,8 @@ TEST_P(SinCosKernels, SweepsOfTheRangesServed) {
         std::vector<double> x;
         const int steps = 400000;
         // An even sweep with an odd step, so that it hits no special points by design.
-        for (int k = 0; k <= steps; ++k) x.push_back(r.lo + (r.hi - r.lo) * (k + 0.318309886) / (steps + 1));
+        for (int k = 0; k <= steps; ++k)
+            x.push_back(r.lo + (r.hi - r.lo) * (k + 0.318309886) / (steps + 1));
         ExpectWithinOneUlp(GetParam(), r.reach, x, r.what);
     }
 }
@@ -107,7 +113,8 @@ TEST_P(SinCosKernels, EveryValueOfTheAnglesOfOneParameter) {
     };
     for (const auto& angle : angles) {
         std::vector<double> x;
-        for (int u = -32768; u <= 32767; ++u) x.push_back(angle.factor * (u * static_cast<double>(UnitScale)));
+        for (int u = -32768; u <= 32767; ++u)
+            x.push_back(angle.factor * (u * static_cast<double>(UnitScale)));
         ExpectWithinOneUlp(GetParam(), SinCosReach::Short, x, angle.what);
     }
 }
@@ -125,7 +132,8 @@ TEST_P(SinCosKernels, ExactValuesAndQuadrantEdges) {
     std::vector<double> x;
     std::vector<int> multiples;
     for (int n = -64; n <= 64; ++n) multiples.push_back(n);
-    for (int n : {1000, 12345, 100001, 555555, 1093671}) multiples.push_back(n), multiples.push_back(-n);
+    for (int n : {1000, 12345, 100001, 555555, 1093671})
+        multiples.push_back(n), multiples.push_back(-n);
     for (int n : multiples) {
         const double m = n * (std::numbers::pi / 4);
         x.push_back(m);
@@ -140,4 +148,6 @@ TEST_P(SinCosKernels, ExactValuesAndQuadrantEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, SinCosKernels, ::testing::ValuesIn(AllKernelSets),
-                         [](const ::testing::TestParamInfo<KernelSet>& info) { return KernelSetName(info.param); });
+                         [](const ::testing::TestParamInfo<KernelSet>& info) {
+                             return KernelSetName(info.param);
+                         });
