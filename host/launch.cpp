@@ -44,38 +44,6 @@ using PwdChangePasswordFn = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, DWORD);
     ExitProcess(0);
 }
 
-void SetUpFullScreen() {
-    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
-    windowWidth = GetSystemMetrics(SM_CXSCREEN);
-    frameOriginX = FrameOrigin(windowWidth);
-    windowHeight = GetSystemMetrics(SM_CYSCREEN);
-    frameOriginY = FrameOrigin(windowHeight);
-    windowX = 0;
-    windowY = 0;
-    parentWnd = nullptr;
-    windowExStyle = WS_EX_TOPMOST;
-    windowStyle = WS_POPUP | WS_VISIBLE;
-    renderBody = FullScreenLoop;
-}
-
-// Fills the preview window given by handle, or shows the options dialog when there is none.
-void SetUpPreview(std::uint32_t handle) {
-    parentWnd = WindowFromNumber(handle);
-    if (parentWnd == nullptr) RunConfigure(0);
-    RECT client;
-    if (!GetClientRect(parentWnd, &client)) RunConfigure(handle);
-    windowX = client.left;
-    windowY = client.top;
-    windowWidth = client.right - client.left;
-    windowHeight = client.bottom - client.top;
-    windowExStyle = 0;
-    windowStyle = WS_CHILD | WS_VISIBLE;
-    // Every preview point is drawn white, whatever its depth.
-    ShadeScale = 0.0f;
-    ShadeBias = 255;
-    renderBody = PreviewLoop;
-}
-
 // Allocates a movable block and locks it; the process ends quietly when either fails.
 void* AllocateLocked(std::uint64_t bytes, HLOCAL& block) {
     if (bytes > SIZE_MAX) ExitProcess(0);
@@ -122,6 +90,37 @@ void ReleaseBuffers() {
 }
 
 }  // namespace
+
+void SetUpFullScreen() {
+    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+    windowWidth = GetSystemMetrics(SM_CXSCREEN);
+    frameOriginX = FrameOrigin(windowWidth);
+    windowHeight = GetSystemMetrics(SM_CYSCREEN);
+    frameOriginY = FrameOrigin(windowHeight);
+    windowX = 0;
+    windowY = 0;
+    parentWnd = nullptr;
+    windowExStyle = WS_EX_TOPMOST;
+    windowStyle = WS_POPUP | WS_VISIBLE;
+    renderBody = FullScreenLoop;
+}
+
+void SetUpPreview(std::uint32_t handle) {
+    parentWnd = WindowFromNumber(handle);
+    if (parentWnd == nullptr) RunConfigure(0);
+    RECT client;
+    if (!GetClientRect(parentWnd, &client)) RunConfigure(handle);
+    windowX = client.left;
+    windowY = client.top;
+    windowWidth = client.right - client.left;
+    windowHeight = client.bottom - client.top;
+    windowExStyle = 0;
+    windowStyle = WS_CHILD | WS_VISIBLE;
+    // Every preview point is drawn white, whatever its depth.
+    ShadeScale = 0.0f;
+    ShadeBias = 255;
+    renderBody = PreviewLoop;
+}
 
 ATOM RegisterSaverClass() {
     WNDCLASSEXA saverClass = {};

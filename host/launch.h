@@ -16,6 +16,12 @@ extern LPTHREAD_START_ROUTINE renderBody;
 
 inline constexpr const char* SaverClassName = "WindowsScreenSaverClass";
 
+// Launch values of the two drawing modes. Full screen also raises the process to high priority;
+// the preview fills the client area of the window that handle names and draws every point white,
+// and runs the options dialog instead (ending the process) when handle names no window.
+void SetUpFullScreen();
+void SetUpPreview(std::uint32_t handle);
+
 // Registers "WindowsScreenSaverClass" for this module; 0 when that fails.
 ATOM RegisterSaverClass();
 

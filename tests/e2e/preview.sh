@@ -53,6 +53,12 @@ xdotool mousemove 350 170 click 3
 wait_host_exit 15
 expect "a right click ends a preview" "$host_exit" 0
 
+# The display settings close: the preview window goes, and with it the saver.
+start_preview 152 112 200 150 3 close
+wait_x_window preview_host.exe 20
+wait_host_exit 30
+expect "closing the preview's parent ends the saver with exit code 0" "$host_exit" 0
+
 # The options dialog's launch, also where the preview has no usable window: the dialog opens
 # (when its owner is a window or none) and the process ends with exit code 0 once it is closed.
 run_configure() {

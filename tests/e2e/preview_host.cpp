@@ -3,8 +3,10 @@
 // messages going while the saver runs, and exits with the saver's exit code (124 when it was
 // still running after the given number of seconds, and then ends it). A second after the start
 // it prints each child window it has: "child <class> <x> <y> <width> <height> <style>", the
-// rectangle in the host's client coordinates and the style in hexadecimal.
-//   preview_host <saver path> <width> <height> <x> <y> <seconds>
+// rectangle in the host's client coordinates and the style in hexadecimal. With "close" after
+// the seconds, the host destroys its window when they have passed, as the display settings do
+// when they close, and then waits up to 15 seconds more for the saver to end.
+//   preview_host <saver path> <width> <height> <x> <y> <seconds> [close]
 #include <windows.h>
 
 #include <cstdio>
@@ -31,10 +33,11 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) return 2;
+    if (argc != 7 && argc != 8) return 2;
+    const bool closeHost = argc == 8 && std::string(argv[7]) == "close";
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
     const int x = std::atoi(argv[4]), y = std::atoi(argv[5]);
-    const DWORD limit = static_cast<DWORD>(std::atoi(argv[6])) * 1000;
+    DWORD limit = static_cast<DWORD>(std::atoi(argv[6])) * 1000;
 
     WNDCLASSA hostClass = {};
     hostClass.lpfnWndProc = HostWndProc;
@@ -76,10 +79,16 @@ int main(int argc, char** argv) {
             DispatchMessageA(&message);
         }
         if (GetTickCount() - start > limit) {
+            if (closeHost && host != nullptr) {
+                DestroyWindow(host);
+                host = nullptr;
+                limit += 15000;
+                continue;
+            }
             TerminateProcess(saver.hProcess, 124);
             break;
         }
     }
-    DestroyWindow(host);
+    if (host != nullptr) DestroyWindow(host);
     return static_cast<int>(exitCode);
 }

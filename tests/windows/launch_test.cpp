@@ -1,0 +1,69 @@
+// The launch values of the two drawing modes, set up in this process against real windows and
+// the real screen metrics.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "host/launch.h"
+#include "present/render_loops.h"
+#include "render/scene.h"
+
+namespace {
+
+HWND MakeParent(int width, int height) {
+    WNDCLASSA parentClass = {};
+    parentClass.lpfnWndProc = DefWindowProcA;
+    parentClass.hInstance = GetModuleHandleA(nullptr);
+    parentClass.lpszClassName = "PreviewParent";
+    RegisterClassA(&parentClass);
+    return CreateWindowExA(0, "PreviewParent", nullptr, WS_POPUP, 40, 30, width, height, nullptr, nullptr,
+                           parentClass.hInstance, nullptr);
+}
+
+TEST(SetUpPreview, FillsTheParentsClientAreaAndDrawsWhite) {
+    const struct {
+        int width, height;
+    } cases[] = {{152, 112}, {100, 150}};
+    for (const auto& c : cases) {
+        HWND parent = MakeParent(c.width, c.height);
+        ASSERT_NE(parent, nullptr);
+        SetUpPreview(static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(parent)));
+        EXPECT_EQ(parentWnd, parent);
+        EXPECT_EQ(windowX, 0);
+        EXPECT_EQ(windowY, 0);
+        EXPECT_EQ(windowWidth, c.width);
+        EXPECT_EQ(windowHeight, c.height);
+        EXPECT_EQ(windowStyle, 0x50000000u);
+        EXPECT_EQ(windowExStyle, 0u);
+        EXPECT_EQ(renderBody, PreviewLoop);
+        EXPECT_EQ(ShadeScale, 0.0f);
+        EXPECT_EQ(ShadeBias, 255);
+        DestroyWindow(parent);
+    }
+    // The preview keeps the normal priority.
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    ShadeScale = 0.5f;
+    ShadeBias = 135;
+}
+
+TEST(SetUpFullScreen, CoversTheScreenAtHighPriorityWithTheFrameCentred) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    SetUpFullScreen();
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    EXPECT_EQ(parentWnd, nullptr);
+    EXPECT_EQ(windowX, 0);
+    EXPECT_EQ(windowY, 0);
+    EXPECT_EQ(windowWidth, width);
+    EXPECT_EQ(windowHeight, height);
+    EXPECT_EQ(windowStyle, 0x90000000u);
+    EXPECT_EQ(windowExStyle, static_cast<DWORD>(WS_EX_TOPMOST));
+    EXPECT_EQ(renderBody, FullScreenLoop);
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+    // The test screen is 1024 x 768.
+    if (width == 1024 && height == 768) {
+        EXPECT_EQ(frameOriginX, 272);
+        EXPECT_EQ(frameOriginY, 144);
+    }
+}
+
+}  // namespace
