@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/format_decimal.h"
+#include "present/fps_overlay.h"
 #include "present/fps_text.h"
 #include "saver_fixture.h"
 
@@ -45,6 +46,27 @@ TEST(SaverWindow, ClassHasABlackBrushAndNoIconOrCursor) {
     EXPECT_EQ(saverClass.hIcon, nullptr);
     EXPECT_EQ(saverClass.hCursor, nullptr);
     EXPECT_EQ(saverClass.lpszMenuName, nullptr);
+}
+
+TEST(FpsTimerProc, WritesTheReadoutInDarkGreenAtTenTen) {
+    SaverWindow saver(200, 150, IdleBody);
+    saver.Fill(BLACKNESS);
+    lastFpsTicks = 1000;
+    framesSinceFps = 23;
+    FpsTimerProc(nullptr, WM_TIMER, 0, 1515);
+    EXPECT_EQ(std::string(numberText + FpsTextStart, FpsTextLength), "fps:044");
+    int green = 0, other = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            const COLORREF c = saver.Pixel(x, y);
+            if (c == RGB(0, 31, 0)) ++green;
+            // Text cells start at (10, 10); smoothing may blend the green into the black.
+            if (c != RGB(0, 0, 0) && (x < 10 || y < 10 || GetRValue(c) != 0 || GetBValue(c) != 0 || GetGValue(c) > 31))
+                ++other;
+        }
+    }
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(other, 0);
 }
 
 TEST(SaverWindow, LetsNoSystemCommandThrough) {
