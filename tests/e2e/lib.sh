@@ -33,6 +33,11 @@ expect() {
 
 finish() {
     stop_saver
+    if [ "$failed" -ne 0 ]; then
+        for log in "$RUN_DIR"/*/wine.log; do
+            [ -s "$log" ] && { echo "---- $log"; tail -20 "$log"; }
+        done
+    fi
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ]
 }
@@ -48,11 +53,12 @@ make_saver_dir() {
     echo "$dir"
 }
 
-# Starts the program with the given arguments; saver_pid is Wine's process for it.
+# Starts the program with the given arguments; saver_pid is Wine's process for it. Wine's error
+# messages go to wine.log beside the program, to tell a fault of Wine's from one of ours.
 start_saver() {
     local dir=$1
     shift
-    (cd "$dir" && exec wine PellinScr.scr "$@") >/dev/null 2>&1 &
+    (cd "$dir" && WINEDEBUG=-all,err+all exec wine PellinScr.scr "$@") >/dev/null 2>>"$dir/wine.log" &
     saver_pid=$!
 }
 
