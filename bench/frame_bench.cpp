@@ -3,7 +3,8 @@
 // widest is what BuildFrame picks by itself) and by the straightforward ReferenceBuildFrame
 // (Reference), side by side. The counter ns_per_point divides each frame's time (clear included,
 // as in the render loop) by its number of points; the time is the thread's CPU time, which other
-// work on a shared machine disturbs less than the wall clock.
+// work on a shared machine disturbs less than the wall clock. SideBySide/... alternates the widest
+// set and the reference frame by frame and reports the speed-up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,7 +40,6 @@ void Prepare(std::uint32_t count) {
     SeedPoints();
 }
 
-// Still frames sit in the middle of a shape's period; morph frames halfway into the next shape.
 // A kernel set, or none for the reference build.
 struct Build {
     bool reference;
@@ -70,6 +70,35 @@ void BuildOne(benchmark::State& state, Build build, std::uint32_t frame, std::ui
         spent / (static_cast<double>(count) * static_cast<double>(state.iterations()));
 }
 
+// The same frame built by turns with the widest kernel set and by the reference build, each timed
+// on its own, so that a change in the load of a shared machine falls on both alike: the counters
+// give both costs per point and their ratio.
+void BuildSideBySide(benchmark::State& state, std::uint32_t frame, std::uint32_t count) {
+    Prepare(count);
+    std::uint32_t ticks = 123456;
+    double spent[2] = {0, 0};
+    for (auto _ : state) {
+        for (int reference = 0; reference < 2; ++reference) {
+            SeekSchedule(frame);
+            scene.frameTicks = ticks;
+            const double start = ThreadNanoseconds();
+            std::fill(pixels.begin(), pixels.end(), 0u);
+            if (reference)
+                ReferenceBuildFrame();
+            else
+                BuildFrame();
+            spent[reference] += ThreadNanoseconds() - start;
+            benchmark::DoNotOptimize(pixels.data());
+            benchmark::ClobberMemory();
+        }
+        ticks += 16;
+    }
+    const double points = static_cast<double>(count) * static_cast<double>(state.iterations());
+    state.counters["fast_ns_per_point"] = spent[0] / points;
+    state.counters["reference_ns_per_point"] = spent[1] / points;
+    state.counters["speedup"] = spent[1] / spent[0];
+}
+
 void Register() {
     std::vector<std::pair<Build, std::string>> builds;
     for (KernelSet set : AllKernelSets)
@@ -80,6 +109,17 @@ void Register() {
             const std::string name = ShapeNames[k];
             const std::string next = ShapeNames[(k + 1) % ShapeCount];
             const std::uint32_t period = static_cast<std::uint32_t>(k) * ShapePeriod;
+            // Still frames sit in the middle of a shape's period; morph frames halfway into the
+            // next shape.
+            const std::string pair = name + ">" + next;
+            benchmark::RegisterBenchmark(
+                ("SideBySide/Still/" + name + "/" + std::to_string(count)).c_str(), BuildSideBySide,
+                period + 400, count)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("SideBySide/Morph/" + pair + "/" + std::to_string(count)).c_str(), BuildSideBySide,
+                period + 896, count)
+                ->Unit(benchmark::kMillisecond);
             for (const auto& [build, label] : builds) {
                 const std::string tail = "/" + std::to_string(count) + "/" + label;
                 benchmark::RegisterBenchmark(("Still/" + name + tail).c_str(), BuildOne, build,
