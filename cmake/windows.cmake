@@ -17,6 +17,7 @@ add_library(saver STATIC
   host/launch.cpp
   host/launch_logic.cpp
   host/saver_window.cpp
+  host/system_library.cpp
   present/fps_overlay.cpp
   present/fps_text.cpp
   present/render_loops.cpp

@@ -1,4 +1,5 @@
 #include "host/launch.h"
+#include "host/system_library.h"
 
 #include <commctrl.h>
 
@@ -35,7 +36,7 @@ using PwdChangePasswordFn = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, DWORD);
 }
 
 [[noreturn]] void RunChangePassword(std::uint32_t owner) {
-    HMODULE library = LoadLibraryA("MPR.DLL");
+    HMODULE library = LoadSystemLibrary("MPR.DLL");
     if (library == nullptr) ExitProcess(0);
     auto change = reinterpret_cast<PwdChangePasswordFn>(
         reinterpret_cast<void*>(GetProcAddress(library, "PwdChangePasswordA")));

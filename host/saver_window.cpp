@@ -1,6 +1,7 @@
 #include "host/saver_window.h"
 
 #include "host/launch.h"
+#include "host/system_library.h"
 #include "present/fps_overlay.h"
 #include "present/fps_text.h"
 #include "present/render_loops.h"
@@ -42,7 +43,7 @@ LRESULT EraseBackground(HWND window) {
 // Closes the saver if the platform's screen-saver password check allows it, or if there is no
 // check to ask.
 LRESULT CheckPasswordAndClose(HWND window) {
-    HMODULE library = LoadLibraryA("PASSWORD.CPL");
+    HMODULE library = LoadSystemLibrary("PASSWORD.CPL");
     if (library == nullptr) return PostMessageA(window, WM_CLOSE, 0, 0);
     auto verify = reinterpret_cast<VerifyScreenSavePwdFn>(
         reinterpret_cast<void*>(GetProcAddress(library, "VerifyScreenSavePwd")));

@@ -60,8 +60,9 @@ for button in 1 2 3; do
     stop_saver
 done
 
-# Behind a password check that refuses, presses are checked and the saver runs on.
-dir=$(make_saver_dir refusing check)
+# Behind a password check of the system that refuses, presses are checked and the saver runs on.
+dir=$(make_saver_dir refusing)
+install_system_double check PASSWORD.CPL
 log="$PWD/$RUN_DIR/refusing.log"
 rm -f "$log"
 export SAVER_PASSWORD_LOG=$log SAVER_PASSWORD_ANSWER=0
@@ -91,16 +92,43 @@ send_message close >/dev/null
 wait_saver_exit 15
 expect "WM_CLOSE from another program ends it with exit code 0" "$saver_exit" 0
 check "without a password check" test "$(grep -c VerifyScreenSavePwd "$log")" = "$checks_before"
+
+# One that agrees lets the first press close it.
+export SAVER_PASSWORD_ANSWER=1
+rm -f "$log"
+start_saver "$dir" /s
+wait_x_window pellinscr.scr 20
+sleep 0.5
+xdotool mousemove 500 400 key space
+wait_saver_exit 15
+expect "an agreeing check lets a key end it with exit code 0" "$saver_exit" 0
+expect "after asking once" "$(grep -c VerifyScreenSavePwd "$log" 2>/dev/null)" 1
+remove_system_double PASSWORD.CPL
+
+# The same refusing module beside the program is never loaded: with none in the system
+# directory, the first press closes the saver.
+dir=$(make_saver_dir stray check)
+export SAVER_PASSWORD_ANSWER=0
+rm -f "$log"
+start_saver "$dir" /s
+wait_x_window pellinscr.scr 20
+sleep 0.5
+xdotool mousemove 500 400 key space
+wait_saver_exit 15
+expect "a password module beside the program is ignored: a key ends it" "$saver_exit" 0
+check "and it is never asked" test ! -s "$log"
 unset SAVER_PASSWORD_LOG SAVER_PASSWORD_ANSWER
 
-# A module without the check lets the first press close the saver.
-dir=$(make_saver_dir noexport noexport)
+# A system module without the check lets the first press close the saver.
+dir=$(make_saver_dir noexport)
+install_system_double noexport PASSWORD.CPL
 start_saver "$dir" /s
 wait_x_window pellinscr.scr 20
 sleep 0.5
 xdotool mousemove 500 400 key space
 wait_saver_exit 15
 expect "a password module without the check closes it" "$saver_exit" 0
+remove_system_double PASSWORD.CPL
 
 # The stored point count decides the cloud; 0 ends the launch before any window.
 dir=$(make_saver_dir points)

@@ -42,8 +42,8 @@ finish() {
     [ "$failed" -eq 0 ]
 }
 
-# A folder with the program and, when asked, a password double beside it, where the program
-# loads it from first.
+# A folder with the program and, when asked, the files of a double beside it, where the program
+# must never load them from.
 make_saver_dir() {
     local dir="$RUN_DIR/$1" double=${2:-}
     rm -rf "$dir"
@@ -119,4 +119,26 @@ clear_points() { timeout 30 wine reg delete 'HKCU\SOFTWARE\Pellin_s' /f >/dev/nu
 # Another program's message to the saver (see saver_message.cpp); prints the answer.
 send_message() { timeout 30 wine "$BUILD_DIR/e2e/saver_message.exe" "$@" | tr -d '\r'; }
 
-trap stop_saver EXIT
+# The prefix's system directory, the only place the program loads the password services from.
+SYSTEM_DIR="$WINEPREFIX/drive_c/windows/system32"
+
+# Puts the double of folder $1 (file $2) into the system directory, keeping what was there;
+# remove_system_double puts the original back.
+install_system_double() {
+    local file=$2
+    [ ! -e "$SYSTEM_DIR/$file" ] || [ -e "$RUN_DIR/$file.orig" ] || cp "$SYSTEM_DIR/$file" "$RUN_DIR/$file.orig"
+    cp "$BUILD_DIR/doubles/$1/$file" "$SYSTEM_DIR/$file"
+}
+remove_system_double() {
+    local file=$1
+    rm -f "$SYSTEM_DIR/$file"
+    [ ! -e "$RUN_DIR/$file.orig" ] || mv "$RUN_DIR/$file.orig" "$SYSTEM_DIR/$file"
+}
+
+cleanup_e2e() {
+    stop_saver
+    remove_system_double PASSWORD.CPL
+    remove_system_double MPR.DLL
+}
+mkdir -p "$RUN_DIR"
+trap cleanup_e2e EXIT

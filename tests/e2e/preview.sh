@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 
 host_pid=
 host_exit=
-trap 'stop_saver; [ -z "$host_pid" ] || kill "$host_pid" 2>/dev/null' EXIT
+trap 'cleanup_e2e; [ -z "$host_pid" ] || kill "$host_pid" 2>/dev/null' EXIT
 
 # Opens the preview host with a client area of $1 x $2 at ($3, $4); the host starts the saver
 # in it and ends it after $5 seconds at the latest.
@@ -94,9 +94,17 @@ start_saver "$dir" /a
 wait_saver_exit 15
 expect "PellinScr.scr /a ends with exit code 0" "$saver_exit" 0
 
-# The password-change service is asked with "SCRSAVE", the owner from the command line and two 0s.
+# A password-change service beside the program is never loaded.
 dir=$(make_saver_dir change-password mpr)
 log="$PWD/$RUN_DIR/change-password.log"
+rm -f "$log"
+SAVER_PASSWORD_LOG=$log WINEDLLOVERRIDES="mpr=n,b;mscoree,mshtml=" start_saver "$dir" /a 1234
+wait_saver_exit 15
+expect "/a with MPR.DLL beside the program ends with exit code 0" "$saver_exit" 0
+check "without loading that copy" test ! -e "$log"
+
+# The system's service is asked with "SCRSAVE", the owner from the command line and two 0s.
+install_system_double mpr MPR.DLL
 for owner in 1234 ""; do
     rm -f "$log"
     SAVER_PASSWORD_LOG=$log WINEDLLOVERRIDES="mpr=n,b;mscoree,mshtml=" start_saver "$dir" /a $owner
@@ -105,5 +113,6 @@ for owner in 1234 ""; do
     expect "/a $owner asks for the password change" "$(tr -d '\r' <"$log" 2>/dev/null)" \
         "PwdChangePasswordA SCRSAVE ${owner:-0} 0 0"
 done
+remove_system_double MPR.DLL
 
 finish

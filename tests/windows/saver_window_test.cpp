@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "common/format_decimal.h"
 #include "present/fps_overlay.h"
@@ -117,7 +118,35 @@ TEST(SaverWindow, EveryPressClosesWhenThereIsNoPasswordModule) {
     }
 }
 
-TEST(SaverWindow, PasswordModuleDecidesWhetherToClose) {
+// Copies a double of the given folder to a place for the life of the object.
+class PlacedDouble {
+public:
+    PlacedDouble(const char* dir, std::string target, const char* file = "PASSWORD.CPL")
+        : target_(std::move(target)) {
+        EXPECT_TRUE(CopyFileA((DoubleDir(dir) + "/" + file).c_str(), target_.c_str(), FALSE)) << target_;
+    }
+    ~PlacedDouble() { DeleteFileA(target_.c_str()); }
+    PlacedDouble(const PlacedDouble&) = delete;
+    PlacedDouble& operator=(const PlacedDouble&) = delete;
+
+private:
+    std::string target_;
+};
+
+std::string SystemPath(const char* file) {
+    char dir[MAX_PATH];
+    GetSystemDirectoryA(dir, MAX_PATH);
+    return std::string(dir) + "\\" + file;
+}
+
+std::string ProgramDirPath(const char* file) {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir = path;
+    return dir.substr(0, dir.find_last_of("\\/") + 1) + file;
+}
+
+TEST(SaverWindow, PasswordModuleOfTheSystemDecidesWhetherToClose) {
     const std::string log = std::string(DOUBLES_DIR) + "/check.log";
     SetEnvironmentVariableA("SAVER_PASSWORD_LOG", log.c_str());
     const struct {
@@ -134,7 +163,7 @@ TEST(SaverWindow, PasswordModuleDecidesWhetherToClose) {
     SaverWindow saver(200, 150, IdleBody);
     for (const auto& c : cases) {
         std::remove(log.c_str());
-        SetDllDirectoryA(DoubleDir(c.dir).c_str());
+        PlacedDouble placed(c.dir, SystemPath("PASSWORD.CPL"));
         SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", c.answer);
         EXPECT_EQ(SendMessageA(saver.window, WM_KEYDOWN, 'A', 0), 0) << c.dir << ' ' << c.answer;
         EXPECT_EQ(saver.TakePostedClose(), c.closes) << c.dir << ' ' << c.answer;
@@ -148,10 +177,34 @@ TEST(SaverWindow, PasswordModuleDecidesWhetherToClose) {
         // The module is loaded for the check alone.
         EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
     }
-    SetDllDirectoryA(nullptr);
     SetEnvironmentVariableA("SAVER_PASSWORD_LOG", nullptr);
     SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", nullptr);
     std::remove(log.c_str());
+}
+
+TEST(SaverWindow, PasswordModuleOutsideTheSystemDirectoryIsNeverLoaded) {
+    // A refusing copy beside the program, in the current directory and on the DLL search path
+    // must not be asked: with none in the system directory the press closes the saver.
+    const std::string log = std::string(DOUBLES_DIR) + "/stray.log";
+    std::remove(log.c_str());
+    SetEnvironmentVariableA("SAVER_PASSWORD_LOG", log.c_str());
+    SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", "0");
+    ASSERT_EQ(GetFileAttributesA(SystemPath("PASSWORD.CPL").c_str()), INVALID_FILE_ATTRIBUTES);
+    {
+        PlacedDouble besideProgram("check", ProgramDirPath("PASSWORD.CPL"));
+        char current[MAX_PATH];
+        GetCurrentDirectoryA(MAX_PATH, current);
+        SetCurrentDirectoryA(DoubleDir("check").c_str());
+        SetDllDirectoryA(DoubleDir("check").c_str());
+        SaverWindow saver(200, 150, IdleBody);
+        EXPECT_EQ(SendMessageA(saver.window, WM_KEYDOWN, 'A', 0), TRUE);
+        EXPECT_TRUE(saver.TakePostedClose());
+        SetDllDirectoryA(nullptr);
+        SetCurrentDirectoryA(current);
+    }
+    EXPECT_EQ(GetFileAttributesA(log.c_str()), INVALID_FILE_ATTRIBUTES) << "a stray copy was asked";
+    SetEnvironmentVariableA("SAVER_PASSWORD_LOG", nullptr);
+    SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", nullptr);
 }
 
 TEST(SaverWindow, CloseDestroysStopsTheRenderThreadAndQuits) {
@@ -163,11 +216,12 @@ TEST(SaverWindow, CloseDestroysStopsTheRenderThreadAndQuits) {
     ASSERT_GT(framesSinceFps.load(), 0u);
 
     // A WM_CLOSE from elsewhere takes the default road, with no password check.
-    SetDllDirectoryA(DoubleDir("check").c_str());
-    SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", "0");
-    SendMessageA(saver.window, WM_CLOSE, 0, 0);
-    SetDllDirectoryA(nullptr);
-    SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", nullptr);
+    {
+        PlacedDouble refusing("check", SystemPath("PASSWORD.CPL"));
+        SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", "0");
+        SendMessageA(saver.window, WM_CLOSE, 0, 0);
+        SetEnvironmentVariableA("SAVER_PASSWORD_ANSWER", nullptr);
+    }
 
     EXPECT_FALSE(IsWindow(saver.window));
     // The thread has ended by the time the window is gone.
