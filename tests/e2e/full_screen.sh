@@ -26,6 +26,16 @@ readout_is_dark_green() {
         awk -F, '$1 != 0 || $3 != 0 || $2 > 31 { bad = 1 } $2 == 31 { seen = 1 } END { exit bad || !seen }'
 }
 
+# Starts the saver in folder $1 full screen, presses a key over it once it shows, and waits for
+# it to end, leaving its exit code in saver_exit.
+press_once() {
+    start_saver "$1" /s
+    wait_x_window pellinscr.scr 20
+    sleep 0.5
+    xdotool mousemove 500 400 key space
+    wait_saver_exit 15
+}
+
 clear_points
 dir=$(make_saver_dir plain)
 start_saver "$dir" /s
@@ -96,11 +106,7 @@ check "without a password check" test "$(grep -c VerifyScreenSavePwd "$log")" = 
 # One that agrees lets the first press close it.
 export SAVER_PASSWORD_ANSWER=1
 rm -f "$log"
-start_saver "$dir" /s
-wait_x_window pellinscr.scr 20
-sleep 0.5
-xdotool mousemove 500 400 key space
-wait_saver_exit 15
+press_once "$dir"
 expect "an agreeing check lets a key end it with exit code 0" "$saver_exit" 0
 expect "after asking once" "$(grep -c VerifyScreenSavePwd "$log" 2>/dev/null)" 1
 remove_system_double PASSWORD.CPL
@@ -110,11 +116,7 @@ remove_system_double PASSWORD.CPL
 dir=$(make_saver_dir stray check)
 export SAVER_PASSWORD_ANSWER=0
 rm -f "$log"
-start_saver "$dir" /s
-wait_x_window pellinscr.scr 20
-sleep 0.5
-xdotool mousemove 500 400 key space
-wait_saver_exit 15
+press_once "$dir"
 expect "a password module beside the program is ignored: a key ends it" "$saver_exit" 0
 check "and it is never asked" test ! -s "$log"
 unset SAVER_PASSWORD_LOG SAVER_PASSWORD_ANSWER
@@ -122,11 +124,7 @@ unset SAVER_PASSWORD_LOG SAVER_PASSWORD_ANSWER
 # A system module without the check lets the first press close the saver.
 dir=$(make_saver_dir noexport)
 install_system_double noexport PASSWORD.CPL
-start_saver "$dir" /s
-wait_x_window pellinscr.scr 20
-sleep 0.5
-xdotool mousemove 500 400 key space
-wait_saver_exit 15
+press_once "$dir"
 expect "a password module without the check closes it" "$saver_exit" 0
 remove_system_double PASSWORD.CPL
 
