@@ -141,6 +141,20 @@ xdotool mousemove 500 400 key a
 wait_saver_exit 15
 expect "and a key press ends it" "$saver_exit" 0
 
+# Each point lights at most one pixel, so 250 points light at most 250 of the frame square.
+set_points 250
+start_saver "$dir" /s
+wait_x_window pellinscr.scr 20
+sleep 1
+screenshot "$RUN_DIR/full-screen-250.png"
+lit=$(convert "$RUN_DIR/full-screen-250.png" -crop "480x480+$left+$top" +repage -fill white +opaque black \
+    -format '%[fx:round(mean*w*h)]' info:)
+echo "      $lit pixels lit by 250 points"
+check "250 points light at most 250 pixels, and some" test "$lit" -le 250 -a "$lit" -ge 100
+xdotool mousemove 500 400 key a
+wait_saver_exit 15
+expect "and a key press ends it" "$saver_exit" 0
+
 set_points 0
 start_saver "$dir" /s
 wait_saver_exit 15
