@@ -16,7 +16,9 @@ void UpdateFpsText(std::uint32_t time) {
     // Unsigned difference, so a wrap of the tick count still gives the true interval.
     const std::uint32_t elapsed = time - lastFpsTicks;
     const std::uint32_t frames = framesSinceFps.exchange(0);
-    FormatDecimal(FrameRate(frames, elapsed), numberText);
+    // With no time passed there is no rate to compute: the last one stays on show (0 before
+    // the first readout).
+    if (elapsed != 0 || numberText[9] == '\0') FormatDecimal(FrameRate(frames, elapsed), numberText);
     lastFpsTicks = time;
     std::memcpy(numberText + FpsTextStart, "fps:", 4);
 }

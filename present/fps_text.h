@@ -15,7 +15,8 @@ extern std::uint32_t lastFpsTicks;
 std::uint32_t FrameRate(std::uint32_t frames, std::uint32_t elapsed);
 
 // Turns the frames counted since the last readout into a rate over the time that really passed
-// up to `time`, and leaves "fps:" and the rate's last three digits at numberText + 3.
+// up to `time`, and leaves "fps:" and the rate's last three digits at numberText + 3. When no
+// time has passed the last rate stays.
 void UpdateFpsText(std::uint32_t time);
 
 // Where the readout's seven characters start in numberText, and how many there are.

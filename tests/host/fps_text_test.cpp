@@ -26,7 +26,6 @@ const UpdateCase updateCases[] = {
     {"single digit", 0, 7, 1000, "fps:007"},
     {"tick count wrapped", 0xFFFFFFFFu - 295, 25, 204, "fps:050"},
     {"late timer", 0, 90, 1500, "fps:060"},
-    {"no time passed", 700, 12, 700, "fps:000"},
     // The product is taken in 32 bits: 4294968 x 1000 wraps to 704.
     {"product wraps", 0, 4294968, 1, "fps:704"},
 };
@@ -41,6 +40,22 @@ TEST(UpdateFpsText, ShowsTheRateOverTheRealInterval) {
         EXPECT_EQ(framesSinceFps.load(), 0u) << c.name;
         EXPECT_EQ(numberText[10], '\0') << c.name;
     }
+}
+
+TEST(UpdateFpsText, NoTimePassedKeepsTheLastRate) {
+    lastFpsTicks = 1000;
+    framesSinceFps = 23;
+    UpdateFpsText(1515);
+    framesSinceFps = 12;
+    UpdateFpsText(1515);
+    EXPECT_EQ(Readout(), "fps:044");
+    EXPECT_EQ(framesSinceFps.load(), 0u);
+    EXPECT_EQ(lastFpsTicks, 1515u);
+
+    // Before any rate was shown there is none to keep: the readout starts at 000.
+    numberText[9] = '\0';
+    UpdateFpsText(1515);
+    EXPECT_EQ(Readout(), "fps:000");
 }
 
 }  // namespace
