@@ -106,11 +106,29 @@ void SetUpFullScreen() {
     renderBody = FullScreenLoop;
 }
 
+// The preview is a child of another process's window, and a child window must share its parent's
+// DPI awareness, which may differ from the one this program declares: the UI thread takes the
+// parent's before it creates the child. Systems without these functions have a single awareness.
+static void MatchDpiAwarenessOf(HWND parent) {
+    using DpiContext = HANDLE;
+    using WindowContextFn = DpiContext(WINAPI*)(HWND);
+    using SetThreadContextFn = DpiContext(WINAPI*)(DpiContext);
+    HMODULE user32 = GetModuleHandleA("USER32.DLL");
+    if (user32 == nullptr) return;
+    auto windowContext = reinterpret_cast<WindowContextFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+    auto setThreadContext = reinterpret_cast<SetThreadContextFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+    if (windowContext == nullptr || setThreadContext == nullptr) return;
+    if (DpiContext context = windowContext(parent)) setThreadContext(context);
+}
+
 void SetUpPreview(std::uint32_t handle) {
     parentWnd = WindowFromNumber(handle);
     if (parentWnd == nullptr) RunConfigure(0);
     RECT client;
     if (!GetClientRect(parentWnd, &client)) RunConfigure(handle);
+    MatchDpiAwarenessOf(parentWnd);
     windowX = client.left;
     windowY = client.top;
     windowWidth = client.right - client.left;

@@ -1,5 +1,8 @@
 // The launch values of the two drawing modes, set up in this process against real windows and
 // the real screen metrics.
+// The DPI awareness functions of recent systems, which the tests call directly.
+#define WINVER 0x0A00
+#define _WIN32_WINNT 0x0A00
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,24 @@ TEST(SetUpPreview, FillsTheParentsClientAreaAndDrawsWhite) {
     }
     // The preview keeps the normal priority.
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    ShadeScale = 0.5f;
+    ShadeBias = 135;
+}
+
+TEST(SetUpPreview, TakesTheParentsDpiAwareness) {
+    // The parent is made under another awareness than the thread's, as a window of another
+    // process may be.
+    const DPI_AWARENESS_CONTEXT before = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+    HWND parent = MakeParent(152, 112);
+    ASSERT_NE(parent, nullptr);
+    SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+    ASSERT_FALSE(AreDpiAwarenessContextsEqual(GetThreadDpiAwarenessContext(),
+                                              GetWindowDpiAwarenessContext(parent)));
+    SetUpPreview(static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(parent)));
+    EXPECT_TRUE(AreDpiAwarenessContextsEqual(GetThreadDpiAwarenessContext(),
+                                             GetWindowDpiAwarenessContext(parent)));
+    DestroyWindow(parent);
+    SetThreadDpiAwarenessContext(before);
     ShadeScale = 0.5f;
     ShadeBias = 135;
 }
