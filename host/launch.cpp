@@ -1,5 +1,4 @@
 #include "host/launch.h"
-#include "host/system_library.h"
 
 #include <commctrl.h>
 
@@ -7,6 +6,7 @@
 
 #include "host/launch_logic.h"
 #include "host/saver_window.h"
+#include "host/system_library.h"
 #include "present/render_loops.h"
 #include "render/scene.h"
 #include "settings/options_dialog.h"

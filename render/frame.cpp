@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 
 #include "render/kernels.h"
 #include "render/reference.h"
@@ -163,8 +164,7 @@ constexpr LaneTable MakeLanePatterns() {
         t.third[k] = k % 4 == 2 ? -1 : 0;
         t.first[k] = k == 0 ? -1 : 0;
         t.number[k] = k;
-        t.firstArm[k] =
-            k % 4 == 0 ? 3.14159265358979311600e+00 : 0.0;  // the first arm starts at pi
+        t.firstArm[k] = k % 4 == 0 ? std::numbers::pi : 0.0;  // the first arm starts at pi
     }
     return t;
 }
