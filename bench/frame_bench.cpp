@@ -4,7 +4,7 @@
 // (Reference), side by side. The counter ns_per_point divides each frame's time (clear included,
 // as in the render loop) by its number of points; the time is the thread's CPU time, which other
 // work on a shared machine disturbs less than the wall clock. SideBySide/... alternates the widest
-// set and the reference frame by frame and reports the speed-up.
+// set and the reference and reports the speed-up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,24 +72,28 @@ void BuildOne(benchmark::State& state, Build build, std::uint32_t frame, std::ui
 
 // The same frame built by turns with the widest kernel set and by the reference build, each timed
 // on its own, so that a change in the load of a shared machine falls on both alike: the counters
-// give both costs per point and their ratio.
+// give both costs per point and their ratio. Each turn first builds one frame untimed, so that the
+// timed one finds the caches as a render loop leaves them for its next frame, not as the other
+// build left them.
 void BuildSideBySide(benchmark::State& state, std::uint32_t frame, std::uint32_t count) {
     Prepare(count);
     std::uint32_t ticks = 123456;
     double spent[2] = {0, 0};
     for (auto _ : state) {
         for (int reference = 0; reference < 2; ++reference) {
-            SeekSchedule(frame);
-            scene.frameTicks = ticks;
-            const double start = ThreadNanoseconds();
-            std::fill(pixels.begin(), pixels.end(), 0u);
-            if (reference)
-                ReferenceBuildFrame();
-            else
-                BuildFrame();
-            spent[reference] += ThreadNanoseconds() - start;
-            benchmark::DoNotOptimize(pixels.data());
-            benchmark::ClobberMemory();
+            for (int timed = 0; timed < 2; ++timed) {
+                SeekSchedule(frame);
+                scene.frameTicks = ticks;
+                const double start = ThreadNanoseconds();
+                std::fill(pixels.begin(), pixels.end(), 0u);
+                if (reference)
+                    ReferenceBuildFrame();
+                else
+                    BuildFrame();
+                if (timed) spent[reference] += ThreadNanoseconds() - start;
+                benchmark::DoNotOptimize(pixels.data());
+                benchmark::ClobberMemory();
+            }
         }
         ticks += 16;
     }

@@ -197,6 +197,27 @@ void FillParameterTable() {
     parameterTableFilled = true;
 }
 
+// TorusKnot's coil and loop angles follow u alone: the sines and cosines of both for |u| =
+// 0..32768, from the C library, as a shape function computes them. 1 MiB, filled before the first
+// frame that shows the knot. The angles are odd in u, like their sines, so the entry for |u| serves
+// both signs.
+struct KnotSinCosEntry {
+    double coilSine, coilCosine, loopSine, loopCosine;
+};
+KnotSinCosEntry knotTable[ParameterTableLength];
+bool knotTableFilled = false;
+
+void FillKnotTable() {
+    const ShapeParamBlock& P = ShapeParams;
+    for (std::uint32_t k = 0; k < ParameterTableLength; ++k) {
+        const double U = k * static_cast<double>(UnitScale);
+        const double gamma = static_cast<double>(P.KnotCoilAngle) * U;
+        const double lambda = static_cast<double>(P.KnotLoopAngle) * U;
+        knotTable[k] = {std::sin(gamma), std::cos(gamma), std::sin(lambda), std::cos(lambda)};
+    }
+    knotTableFilled = true;
+}
+
 // Everything the block kernels need of one frame.
 struct FrameJob {
     const PointParam* points;
@@ -292,6 +313,9 @@ bool BuildPointsInBlocks() {
     if (morph && scene.toShape != ShapeTable[(from + 1) % ShapeCount]) return false;
 
     if (!parameterTableFilled) FillParameterTable();
+    constexpr int Knot = 5;
+    if (!knotTableFilled && (from == Knot || (morph && (from + 1) % ShapeCount == Knot)))
+        FillKnotTable();
 
     FrameJob job;
     job.points = pointSet;
@@ -355,6 +379,16 @@ void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, d
         avx2::ParameterSinCosBlock(u, sines, cosines, n);
     else
         baseline::ParameterSinCosBlock(u, sines, cosines, n);
+}
+
+void KnotSinCosBlock(KernelSet set, const std::int16_t* u, double* coilSines, double* coilCosines,
+                     double* loopSines, double* loopCosines, std::size_t n) {
+    if (!knotTableFilled) FillKnotTable();
+    if (!Supported(set)) set = KernelSet::Baseline;
+    const auto block = set == KernelSet::Avx512 ? avx512::KnotSinCosBlock
+                       : set == KernelSet::Avx2 ? avx2::KnotSinCosBlock
+                                                : baseline::KnotSinCosBlock;
+    block(u, coilSines, coilCosines, loopSines, loopCosines, n);
 }
 
 KernelSet CurrentKernelSet() {

@@ -34,3 +34,8 @@ void SinCosBlock(KernelSet set, SinCosReach reach, const double* x, double* sine
 // gives them.
 void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, double* cosines,
                           std::size_t n);
+
+// Sines and cosines of TorusKnot's coil and loop angles for u[k], exactly as the C library gives
+// them.
+void KnotSinCosBlock(KernelSet set, const std::int16_t* u, double* coilSines, double* coilCosines,
+                     double* loopSines, double* loopCosines, std::size_t n);

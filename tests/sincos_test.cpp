@@ -28,19 +28,16 @@ struct Range {
     SinCosReach reach;
 };
 
-// The angles that vary from point to point, beyond a and b: the arms' winding, the ripple, the
-// spring's twist, the knot's coil and loop, and the phases that add spinAngle (up to about 858994
-// in size) to a point's own value or multiply it by one. The short reduction serves the angles
-// that follow one parameter alone, checked below for every value they take.
+// The angles that vary from point to point, beyond a and b and the knot's coil and loop: the arms'
+// winding, the ripple, the spring's twist, and the phases that add spinAngle (up to about 858994 in
+// size) to a point's own value or multiply it by one. The short reduction serves the spring's
+// twist, which follows v alone, checked below for every value it takes.
 const Range ranges[] = {
     {"quarter turn", -std::numbers::pi / 4, std::numbers::pi / 4, SinCosReach::Short},
     {"a and b", -std::numbers::pi * 32768 / 32767, std::numbers::pi, SinCosReach::Short},
     {"spring twist", -12.001, 12.0, SinCosReach::Short},
     {"ripple", 0, 28.3, SinCosReach::Long},
-    {"knot loop", -25.14, 25.14, SinCosReach::Short},
-    {"knot coil", -87.97, 87.97, SinCosReach::Short},
     {"arm winding", 0, 4 * std::numbers::pi, SinCosReach::Long},
-    {"knot coil, long", -87.97, 87.97, SinCosReach::Long},
     {"spin phases", -858994.5, 858994.5, SinCosReach::Long},
     {"long reach", -1.6e6, 1.6e6, SinCosReach::Long},
 };
@@ -101,21 +98,29 @@ TEST_P(SinCosKernels, SweepsOfTheRangesServed) {
     }
 }
 
-TEST_P(SinCosKernels, EveryValueOfTheAnglesOfOneParameter) {
-    // The knot's coil and loop follow u alone and the spring's twist v alone: 65536 values each.
-    const struct {
-        const char* what;
-        double factor;
-    } angles[] = {
-        {"knot coil", static_cast<double>(ShapeParams.KnotCoilAngle)},
-        {"knot loop", static_cast<double>(ShapeParams.KnotLoopAngle)},
-        {"spring twist", static_cast<double>(ShapeParams.SpringTwist)},
-    };
-    for (const auto& angle : angles) {
-        std::vector<double> x;
-        for (int u = -32768; u <= 32767; ++u)
-            x.push_back(angle.factor * (u * static_cast<double>(UnitScale)));
-        ExpectWithinOneUlp(GetParam(), SinCosReach::Short, x, angle.what);
+TEST_P(SinCosKernels, EveryValueOfTheSpringsTwist) {
+    std::vector<double> x;
+    for (int v = -32768; v <= 32767; ++v)
+        x.push_back(static_cast<double>(ShapeParams.SpringTwist) *
+                    (v * static_cast<double>(UnitScale)));
+    ExpectWithinOneUlp(GetParam(), SinCosReach::Short, x, "spring twist");
+}
+
+TEST_P(SinCosKernels, EveryKnotAngleExactly) {
+    std::vector<std::int16_t> u;
+    for (int k = -32768; k <= 32767; ++k) u.push_back(static_cast<std::int16_t>(k));
+    const std::size_t n = u.size();
+    std::vector<double> coilSine(n), coilCosine(n), loopSine(n), loopCosine(n);
+    KnotSinCosBlock(GetParam(), u.data(), coilSine.data(), coilCosine.data(), loopSine.data(),
+                    loopCosine.data(), n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double U = u[k] * static_cast<double>(UnitScale);
+        const double gamma = static_cast<double>(ShapeParams.KnotCoilAngle) * U;
+        const double lambda = static_cast<double>(ShapeParams.KnotLoopAngle) * U;
+        ASSERT_EQ(coilSine[k], std::sin(gamma)) << u[k];
+        ASSERT_EQ(coilCosine[k], std::cos(gamma)) << u[k];
+        ASSERT_EQ(loopSine[k], std::sin(lambda)) << u[k];
+        ASSERT_EQ(loopCosine[k], std::cos(lambda)) << u[k];
     }
 }
 
