@@ -182,11 +182,12 @@ struct GimbalLanes {
 
 // Sine and cosine of k * AngleUnit for k = 0..32768, from the C library: every value the angles a
 // and b of the shapes take, up to sign. 512 KiB, filled before the first frame that needs it.
+// Both tables start on a cache line, so that no entry is split across two.
 struct ParameterSinCosEntry {
     double sine, cosine;
 };
 constexpr std::uint32_t ParameterTableLength = 32769;
-ParameterSinCosEntry parameterTable[ParameterTableLength];
+alignas(64) ParameterSinCosEntry parameterTable[ParameterTableLength];
 bool parameterTableFilled = false;
 
 void FillParameterTable() {
@@ -204,7 +205,7 @@ void FillParameterTable() {
 struct KnotSinCosEntry {
     double coilSine, coilCosine, loopSine, loopCosine;
 };
-KnotSinCosEntry knotTable[ParameterTableLength];
+alignas(64) KnotSinCosEntry knotTable[ParameterTableLength];
 bool knotTableFilled = false;
 
 void FillKnotTable() {
