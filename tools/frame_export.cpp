@@ -261,16 +261,6 @@ const std::uint32_t* FrameRenderer::Next() {
     return frame_.data();
 }
 
-void FrameRenderer::Skip() {
-    // With no points BuildFrame only advances the schedule; nothing reads the frame buffer.
-    const std::int32_t pointCount = scene.pointCount;
-    scene.pointCount = 0;
-    scene.frameTicks = nextTicks_;
-    BuildFrame();
-    scene.pointCount = pointCount;
-    nextTicks_ += tickStep_;
-}
-
 void FrameToGrey(const std::uint32_t* frame, std::uint8_t* grey) {
     for (int row = 0; row < FrameSize; ++row) {
         const std::uint32_t* source = frame + (FrameSize - 1 - row) * FrameSize;
@@ -537,16 +527,15 @@ bool Export(const ExportOptions& options, std::string& error) {
         if (!gif.Open(out.file(), GifDelayCentiseconds(options.tickStep, options.gifEvery), error)) {
             return false;
         }
+        // Every frame is built, kept or not, so that a run of K frames costs what K frames of the
+        // saver cost.
         for (std::uint32_t i = 0; i < options.count; ++i) {
-            if (i % options.gifEvery != 0) {
-                renderer.Skip();
-            } else if (!gif.PutFrame(renderer.Next(), error)) {
-                return false;
-            }
+            const std::uint32_t* frame = renderer.Next();
+            if (i % options.gifEvery == 0 && !gif.PutFrame(frame, error)) return false;
         }
         if (!gif.Close(error)) return false;
     } else {
-        for (std::uint32_t i = 1; i < options.count; ++i) renderer.Skip();
+        for (std::uint32_t i = 1; i < options.count; ++i) renderer.Next();
         const std::uint32_t* frame = renderer.Next();
         std::vector<std::uint8_t> grey(FramePixels);
         FrameToGrey(frame, grey.data());

@@ -60,10 +60,6 @@ public:
     // Builds the next frame and returns its pixels: FramePixels words, rows bottom-up.
     const std::uint32_t* Next();
 
-    // Moves on by one frame, schedule and tick count alike, without drawing it: what Next does,
-    // at no cost per point. The following frame is the same as after Next.
-    void Skip();
-
 private:
     std::vector<PointParam> points_;
     std::vector<std::uint32_t> frame_;
