@@ -106,8 +106,9 @@ std::vector<std::uint32_t> ShapeFrames() {
 }  // namespace
 
 TEST(FastFrame, EveryShapeAndMorphAtSmallCounts) {
-    // Counts around the widths of the kernels' blocks, where the last block is partly empty.
-    for (std::uint32_t count : {1u, 2u, 3u, 4u, 5u, 63u, 64u, 65u, 5000u})
+    // Counts around the widths of the kernels' vectors and blocks, where the last block is partly
+    // empty and its vectors fill no whole group.
+    for (std::uint32_t count : {1u, 2u, 3u, 4u, 5u, 40u, 63u, 64u, 65u, 100u, 5000u})
         ExpectSameFrames(count, ShapeFrames(), false);
 }
 
