@@ -314,8 +314,7 @@ bool BuildPointsInBlocks() {
     if (morph && scene.toShape != ShapeTable[(from + 1) % ShapeCount]) return false;
 
     if (!parameterTableFilled) FillParameterTable();
-    constexpr int Knot = 5;
-    if (!knotTableFilled && (from == Knot || (morph && (from + 1) % ShapeCount == Knot)))
+    if (!knotTableFilled && (scene.fromShape == TorusKnot || (morph && scene.toShape == TorusKnot)))
         FillKnotTable();
 
     FrameJob job;
