@@ -17,6 +17,8 @@ add_library(saver STATIC
   host/launch.cpp
   host/launch_logic.cpp
   host/saver_window.cpp
+  host/screen_layout.cpp
+  host/screens.cpp
   host/system_library.cpp
   present/fps_overlay.cpp
   present/fps_text.cpp

@@ -6,6 +6,7 @@
 
 #include "host/launch_logic.h"
 #include "host/saver_window.h"
+#include "host/screens.h"
 #include "host/system_library.h"
 #include "present/render_loops.h"
 #include "render/scene.h"
@@ -17,7 +18,6 @@ HWND saverWnd = nullptr;
 HWND parentWnd = nullptr;
 int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
 DWORD windowStyle = 0, windowExStyle = 0;
-int frameOriginX = 0, frameOriginY = 0;
 LPTHREAD_START_ROUTINE renderBody = nullptr;
 
 namespace {
@@ -94,12 +94,13 @@ void ReleaseBuffers() {
 
 void SetUpFullScreen() {
     SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
-    windowWidth = GetSystemMetrics(SM_CXSCREEN);
-    frameOriginX = FrameOrigin(windowWidth);
-    windowHeight = GetSystemMetrics(SM_CYSCREEN);
-    frameOriginY = FrameOrigin(windowHeight);
-    windowX = 0;
-    windowY = 0;
+    // One window over every monitor; on a single monitor that is the screen at (0, 0).
+    ShareScreenLayout(ReadScreenLayout());
+    const ScreenRect& window = screenLayout.window;
+    windowX = window.left;
+    windowY = window.top;
+    windowWidth = window.right - window.left;
+    windowHeight = window.bottom - window.top;
     parentWnd = nullptr;
     windowExStyle = WS_EX_TOPMOST;
     windowStyle = WS_POPUP | WS_VISIBLE;
@@ -126,9 +127,10 @@ static void MatchDpiAwarenessOf(HWND parent) {
 void SetUpPreview(std::uint32_t handle) {
     parentWnd = WindowFromNumber(handle);
     if (parentWnd == nullptr) RunConfigure(0);
+    // The size is read in the parent's units, which are then the child's.
+    MatchDpiAwarenessOf(parentWnd);
     RECT client;
     if (!GetClientRect(parentWnd, &client)) RunConfigure(handle);
-    MatchDpiAwarenessOf(parentWnd);
     windowX = client.left;
     windowY = client.top;
     windowWidth = client.right - client.left;

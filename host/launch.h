@@ -11,14 +11,14 @@ extern HWND saverWnd;
 extern HWND parentWnd;
 extern int windowX, windowY, windowWidth, windowHeight;
 extern DWORD windowStyle, windowExStyle;
-extern int frameOriginX, frameOriginY;
 extern LPTHREAD_START_ROUTINE renderBody;
 
 inline constexpr const char* SaverClassName = "WindowsScreenSaverClass";
 
-// Launch values of the two drawing modes. Full screen also raises the process to high priority;
-// the preview fills the client area of the window that handle names and draws every point white,
-// and runs the options dialog instead (ending the process) when handle names no window.
+// Launch values of the two drawing modes. Full screen covers every monitor, leaves their layout
+// in screenLayout and raises the process to high priority; the preview fills the client area of
+// the window that handle names and draws every point white, and runs the options dialog instead
+// (ending the process) when handle names no window.
 void SetUpFullScreen();
 void SetUpPreview(std::uint32_t handle);
 

@@ -1,6 +1,7 @@
 #include "host/saver_window.h"
 
 #include "host/launch.h"
+#include "host/screens.h"
 #include "host/system_library.h"
 #include "present/fps_overlay.h"
 #include "present/fps_text.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr UINT FpsPeriodMs = 500;
 constexpr SIZE_T RenderStackBytes = 8192;
+// WM_DPICHANGED, from systems newer than the ones the headers target by default.
+constexpr UINT DpiChangedMessage = 0x02E0;
 
 using VerifyScreenSavePwdFn = BOOL(WINAPI*)(HWND);
 
@@ -35,9 +38,25 @@ LRESULT StopSaver() {
 }
 
 LRESULT EraseBackground(HWND window) {
+    // The whole client area as it is now, which follows the monitors when they change.
+    RECT client;
+    GetClientRect(window, &client);
     HDC dc = GetDC(window);
-    PatBlt(dc, windowX, windowY, windowWidth, windowHeight, BLACKNESS);
+    PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
     return ReleaseDC(window, dc);
+}
+
+// A monitor came or went or changed its mode: the full-screen window covers the new virtual
+// screen, erased black, and the render thread's next blit uses the new frame positions. The
+// preview's window belongs to its parent and stays as it is.
+LRESULT FollowDisplayChange(HWND window) {
+    if (parentWnd != nullptr) return 0;
+    ShareScreenLayout(ReadScreenLayout());
+    const ScreenRect& r = screenLayout.window;
+    SetWindowPos(window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOACTIVATE);
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
 }
 
 // Closes the saver if the platform's screen-saver password check allows it, or if there is no
@@ -59,6 +78,10 @@ LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         case WM_CREATE: return StartSaver(window);
         case WM_DESTROY: return StopSaver();
         case WM_ERASEBKGND: return EraseBackground(window);
+        case WM_DISPLAYCHANGE: return FollowDisplayChange(window);
+        // The window is laid out in physical pixels over every monitor: a monitor's scale is no
+        // reason to move or size it.
+        case DpiChangedMessage: return 0;
         case WM_SETCURSOR: return reinterpret_cast<LRESULT>(SetCursor(nullptr));
         // No system command is carried out, closing and starting a screen saver included.
         case WM_SYSCOMMAND: return (wParam == SC_CLOSE || wParam == SC_SCREENSAVE) ? 0 : 1;

@@ -2,11 +2,11 @@
 
 #include "common/format_decimal.h"
 #include "host/launch.h"
+#include "host/screens.h"
 #include "present/fps_text.h"
 
 namespace {
 constexpr COLORREF FpsTextColour = 0x1F00;  // dark green
-constexpr int FpsTextX = 10, FpsTextY = 10;
 }  // namespace
 
 VOID CALLBACK FpsTimerProc(HWND, UINT, UINT_PTR, DWORD time) {
@@ -14,6 +14,6 @@ VOID CALLBACK FpsTimerProc(HWND, UINT, UINT_PTR, DWORD time) {
     HDC dc = GetDC(saverWnd);
     SetTextColor(dc, FpsTextColour);
     SetBkColor(dc, 0);
-    TextOutA(dc, FpsTextX, FpsTextY, numberText + FpsTextStart, FpsTextLength);
+    TextOutA(dc, screenLayout.readoutX, screenLayout.readoutY, numberText + FpsTextStart, FpsTextLength);
     ReleaseDC(saverWnd, dc);
 }

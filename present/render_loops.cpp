@@ -4,6 +4,7 @@
 
 #include "host/launch.h"
 #include "host/launch_logic.h"
+#include "host/screens.h"
 #include "present/fps_text.h"
 #include "render/frame.h"
 
@@ -21,9 +22,16 @@ void PrepareFrame() {
 }
 
 void ShowFullScreenFrame() {
+    // The same frame on every monitor, each copy cut to its own monitor.
+    const ScreenLayout& layout = TakeNewest(layoutHandoff);
     HDC dc = GetDC(saverWnd);
-    SetDIBitsToDevice(dc, frameOriginX, frameOriginY, FrameSize, FrameSize, 0, 0, 0, FrameSize,
-                      frameBuffer, reinterpret_cast<const BITMAPINFO*>(&FrameHeader), DIB_RGB_COLORS);
+    for (int k = 0; k < layout.blitCount; ++k) {
+        const FrameBlit& b = layout.blits[k];
+        // The buffer's rows run bottom-up, so the part's source corner is its bottom-left one.
+        SetDIBitsToDevice(dc, b.x, b.y, b.width, b.height, b.frameX, FrameSize - b.frameY - b.height, 0,
+                          FrameSize, frameBuffer, reinterpret_cast<const BITMAPINFO*>(&FrameHeader),
+                          DIB_RGB_COLORS);
+    }
     ReleaseDC(saverWnd, dc);
 }
 

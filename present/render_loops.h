@@ -12,13 +12,15 @@ extern const BITMAPINFOHEADER FrameHeader;
 extern std::atomic<bool> renderStopRequested;
 
 // Render-thread bodies: clear, build and blit frame after frame into saverWnd, pixel for pixel
-// at the frame origin (full screen) or stretched into a centred square (preview).
+// centred on every monitor (full screen) or stretched into a centred square (preview). Each frame
+// is built once, however many monitors show it.
 DWORD WINAPI FullScreenLoop(LPVOID);
 DWORD WINAPI PreviewLoop(LPVOID);
 
 // One frame's work before the blit: count it, clear the buffer, stamp it and build it.
 void PrepareFrame();
 
-// Copy the frame buffer into saverWnd through a device context taken and given back here.
+// Copy the frame buffer into saverWnd through a device context taken and given back here; full
+// screen at the places of the newest layout handed over in layoutHandoff.
 void ShowFullScreenFrame();
 void ShowPreviewFrame();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "host/launch.h"
+#include "host/screens.h"
 #include "present/render_loops.h"
 #include "render/scene.h"
 
@@ -72,6 +73,8 @@ TEST(SetUpFullScreen, CoversTheScreenAtHighPriorityWithTheFrameCentred) {
     SetUpFullScreen();
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
     EXPECT_EQ(parentWnd, nullptr);
+    // The test screen is one monitor, so the virtual screen is that monitor at (0, 0).
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
     EXPECT_EQ(windowX, 0);
     EXPECT_EQ(windowY, 0);
     EXPECT_EQ(windowWidth, width);
@@ -80,10 +83,21 @@ TEST(SetUpFullScreen, CoversTheScreenAtHighPriorityWithTheFrameCentred) {
     EXPECT_EQ(windowExStyle, static_cast<DWORD>(WS_EX_TOPMOST));
     EXPECT_EQ(renderBody, FullScreenLoop);
     SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
-    // The test screen is 1024 x 768.
-    if (width == 1024 && height == 768) {
-        EXPECT_EQ(frameOriginX, 272);
-        EXPECT_EQ(frameOriginY, 144);
+
+    // The layout is the UI thread's and is waiting for the render thread too.
+    const ScreenLayout* layouts[] = {&screenLayout, &TakeNewest(layoutHandoff)};
+    for (const ScreenLayout* layout : layouts) {
+        EXPECT_EQ(layout->readoutX, 10);
+        EXPECT_EQ(layout->readoutY, 10);
+        ASSERT_EQ(layout->blitCount, 1);
+        const FrameBlit& blit = layout->blits[0];
+        EXPECT_EQ(blit.width, 480);
+        EXPECT_EQ(blit.height, 480);
+        // The test screen is 1024 x 768.
+        if (width == 1024 && height == 768) {
+            EXPECT_EQ(blit.x, 272);
+            EXPECT_EQ(blit.y, 144);
+        }
     }
 }
 

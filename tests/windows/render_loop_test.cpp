@@ -48,22 +48,36 @@ TEST(PrepareFrame, CountsClearsStampsAndBuilds) {
     EXPECT_TRUE(std::any_of(frameBuffer, frameBuffer + FramePixels, [](std::uint32_t p) { return p != 0; }));
 }
 
-TEST(FullScreenBlit, CopiesPixelForPixelAtTheFrameOrigin) {
-    SaverWindow saver(700, 600, IdleBody);
+TEST(FullScreenBlit, CopiesPixelForPixelCentredOnEveryMonitor) {
+    // Two monitors in a 1000 x 600 window: a 560 x 600 one on the left, where the frame fits at
+    // (40, 60), and a 440 x 300 one at its top right, smaller than the frame, which shows the
+    // frame's columns 20 to 459 and rows 90 to 389 and nothing beyond its own edges.
+    SaverWindow saver(1000, 600, IdleBody);
     saver.Fill(BLACKNESS);
-    frameOriginX = 110;
-    frameOriginY = 60;
+    const ScreenRect monitors[] = {{0, 0, 560, 600}, {560, 0, 1000, 300}};
+    ShareScreenLayout(LayOutScreens({0, 0, 1000, 600}, monitors, 2));
     std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
     frameBuffer[PictureIndex(0, 0)] = 0x00FF0000u;      // red, top left
-    frameBuffer[PictureIndex(479, 479)] = 0x000000FFu;  // blue, bottom right
     frameBuffer[PictureIndex(1, 0)] = 0x00808080u;      // grey beside the red
+    frameBuffer[PictureIndex(479, 479)] = 0x000000FFu;  // blue, bottom right
+    frameBuffer[PictureIndex(20, 90)] = 0x0000FF00u;    // green: the small monitor's first pixel
+    frameBuffer[PictureIndex(459, 389)] = 0x00FFFF00u;  // yellow: and its last
+    frameBuffer[PictureIndex(19, 90)] = 0x00FFFFFFu;    // white, just left of what it shows
+    frameBuffer[PictureIndex(20, 390)] = 0x00FFFFFFu;   // and just below
     ShowFullScreenFrame();
-    EXPECT_EQ(saver.Pixel(110, 60), RGB(255, 0, 0));
-    EXPECT_EQ(saver.Pixel(111, 60), RGB(128, 128, 128));
-    EXPECT_EQ(saver.Pixel(589, 539), RGB(0, 0, 255));
-    EXPECT_EQ(saver.Pixel(109, 60), RGB(0, 0, 0));
-    EXPECT_EQ(saver.Pixel(110, 59), RGB(0, 0, 0));
-    EXPECT_EQ(saver.Pixel(590, 539), RGB(0, 0, 0));
+
+    const struct {
+        int x, y;
+        COLORREF colour;
+    } expected[] = {
+        {40, 60, RGB(255, 0, 0)},       {41, 60, RGB(128, 128, 128)}, {519, 539, RGB(0, 0, 255)},
+        {60, 150, RGB(0, 255, 0)},      {499, 449, RGB(255, 255, 0)}, {59, 150, RGB(255, 255, 255)},
+        {39, 60, RGB(0, 0, 0)},         {40, 59, RGB(0, 0, 0)},       {520, 539, RGB(0, 0, 0)},
+        {560, 0, RGB(0, 255, 0)},       {999, 299, RGB(255, 255, 0)},
+        // The white neighbours fall off the small monitor, onto no other one.
+        {559, 0, RGB(0, 0, 0)},         {560, 300, RGB(0, 0, 0)},
+    };
+    for (const auto& e : expected) EXPECT_EQ(saver.Pixel(e.x, e.y), e.colour) << e.x << ',' << e.y;
 }
 
 struct PreviewCase {

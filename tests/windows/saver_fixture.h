@@ -7,6 +7,7 @@
 
 #include "host/launch.h"
 #include "host/saver_window.h"
+#include "host/screens.h"
 #include "present/render_loops.h"
 #include "render/scene.h"
 
@@ -29,8 +30,6 @@ public:
         windowHeight = height;
         windowStyle = WS_POPUP | WS_VISIBLE;
         windowExStyle = 0;
-        frameOriginX = 0;
-        frameOriginY = 0;
         renderBody = body;
         renderStopRequested = false;
         saverWnd = nullptr;

@@ -12,6 +12,7 @@
 #include "common/format_decimal.h"
 #include "present/fps_overlay.h"
 #include "present/fps_text.h"
+#include "host/screens.h"
 #include "saver_fixture.h"
 
 namespace {
@@ -49,6 +50,22 @@ TEST(SaverWindow, ClassHasABlackBrushAndNoIconOrCursor) {
     EXPECT_EQ(saverClass.lpszMenuName, nullptr);
 }
 
+// Counts the readout's pixels in the 120 x 40 box from (left, top) of the saver window: its green
+// ones, and any that are not the readout's dark green on black or lie above or left of its
+// corner at (left + 10, top + 10).
+void CountReadoutPixels(const SaverWindow& saver, int left, int top, int& green, int& other) {
+    green = other = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            const COLORREF c = saver.Pixel(left + x, top + y);
+            if (c == RGB(0, 31, 0)) ++green;
+            // Smoothing may blend the green into the black.
+            if (c != RGB(0, 0, 0) && (x < 10 || y < 10 || GetRValue(c) != 0 || GetBValue(c) != 0 || GetGValue(c) > 31))
+                ++other;
+        }
+    }
+}
+
 TEST(FpsTimerProc, WritesTheReadoutInDarkGreenAtTenTen) {
     SaverWindow saver(200, 150, IdleBody);
     saver.Fill(BLACKNESS);
@@ -56,18 +73,65 @@ TEST(FpsTimerProc, WritesTheReadoutInDarkGreenAtTenTen) {
     framesSinceFps = 23;
     FpsTimerProc(nullptr, WM_TIMER, 0, 1515);
     EXPECT_EQ(std::string(numberText + FpsTextStart, FpsTextLength), "fps:044");
-    int green = 0, other = 0;
-    for (int y = 0; y < 40; ++y) {
-        for (int x = 0; x < 120; ++x) {
-            const COLORREF c = saver.Pixel(x, y);
-            if (c == RGB(0, 31, 0)) ++green;
-            // Text cells start at (10, 10); smoothing may blend the green into the black.
-            if (c != RGB(0, 0, 0) && (x < 10 || y < 10 || GetRValue(c) != 0 || GetBValue(c) != 0 || GetGValue(c) > 31))
-                ++other;
-        }
-    }
+    int green, other;
+    CountReadoutPixels(saver, 0, 0, green, other);
     EXPECT_GT(green, 20);
     EXPECT_EQ(other, 0);
+}
+
+TEST(FpsTimerProc, WritesTheReadoutOnThePrimaryMonitor) {
+    // The primary lies right of and below the window's corner, as when another monitor is to its
+    // left and reaches higher: the readout goes to the primary's (10, 10), window (310, 110).
+    SaverWindow saver(700, 400, IdleBody);
+    saver.Fill(BLACKNESS);
+    const ScreenRect monitors[] = {{0, 0, 400, 300}, {-300, -100, 0, 300}};
+    const ScreenLayout before = screenLayout;
+    ShareScreenLayout(LayOutScreens({-300, -100, 400, 300}, monitors, 2));
+    FpsTimerProc(nullptr, WM_TIMER, 0, GetTickCount());
+    int green, other;
+    CountReadoutPixels(saver, 300, 100, green, other);
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(other, 0);
+    CountReadoutPixels(saver, 0, 0, green, other);
+    EXPECT_EQ(green + other, 0);
+    ShareScreenLayout(before);
+}
+
+TEST(SaverWindow, DisplayChangeCoversTheNewVirtualScreen) {
+    // The full-screen window was laid out for other screens than the system now has: on
+    // WM_DISPLAYCHANGE it covers the virtual screen, erased black, and hands the render thread
+    // the new frame positions.
+    SaverWindow saver(300, 200, IdleBody);
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    ShareScreenLayout(LayOutScreens({0, 0, 300, 200}, nullptr, 0));
+    SetWindowPos(saver.window, nullptr, 40, 30, 300, 200, SWP_NOZORDER);
+    saver.Fill(WHITENESS);
+    EXPECT_EQ(SendMessageA(saver.window, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height)), 0);
+    SaverWindow::Pump(200);
+    RECT r;
+    GetWindowRect(saver.window, &r);
+    EXPECT_EQ(r.left, left);
+    EXPECT_EQ(r.top, top);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+    for (const POINT p : {POINT{0, 0}, POINT{150, 100}, POINT{width - 1, height - 1}})
+        EXPECT_EQ(saver.Pixel(p.x, p.y), RGB(0, 0, 0)) << p.x << ',' << p.y;
+    const ScreenLayout expected = ReadScreenLayout();
+    const ScreenLayout& handed = TakeNewest(layoutHandoff);
+    ASSERT_EQ(handed.blitCount, expected.blitCount);
+    EXPECT_EQ(handed.blits[0].x, expected.blits[0].x);
+    EXPECT_EQ(handed.blits[0].y, expected.blits[0].y);
+    EXPECT_EQ(screenLayout.window.right, left + width);
+
+    // A preview's window is its parent's to place: it stays where it is.
+    parentWnd = GetDesktopWindow();
+    SetWindowPos(saver.window, nullptr, 40, 30, 300, 200, SWP_NOZORDER);
+    SendMessageA(saver.window, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+    GetWindowRect(saver.window, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.right - r.left, 300);
+    parentWnd = nullptr;
 }
 
 TEST(SaverWindow, LetsNoSystemCommandThrough) {
