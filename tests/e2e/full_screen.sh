@@ -18,14 +18,6 @@ box_inside_frame() {
         [ $((x + w)) -le $((left + 480)) ] && [ $((y + h)) -le $((top + 480)) ]
 }
 
-# Every colour of the frame square is a grey; the readout is dark green on black.
-frame_is_grey() { colours "$1" "480x480+$left+$top" | awk -F, '$1 != $2 || $2 != $3 { bad = 1 } END { exit bad }'; }
-# The readout's font is smoothed, so its edges blend the green into the black.
-readout_is_dark_green() {
-    colours "$1" "100x40+0+0" |
-        awk -F, '$1 != 0 || $3 != 0 || $2 > 31 { bad = 1 } $2 == 31 { seen = 1 } END { exit bad || !seen }'
-}
-
 # Starts the saver in folder $1 full screen, presses a key over it once it shows, and waits for
 # it to end, leaving its exit code in saver_exit.
 press_once() {
@@ -46,8 +38,8 @@ screenshot "$shot"
 box=$(lit_box "$shot" "$readout")
 echo "      lit area $box, frame square ${left},${top} 480x480"
 check "points are drawn only in the centred frame square" box_inside_frame "$box"
-check "points are shaded in grey" frame_is_grey "$shot"
-check "fps readout in dark green at the top left" readout_is_dark_green "$shot"
+check "points are shaded in grey" frame_is_grey "$shot" "$left" "$top"
+check "fps readout in dark green at the top left" readout_is_dark_green "$shot" 0 0
 convert "$shot" -crop 80x30+0+0 +repage -scale 400% "$RUN_DIR/fps-5000.png"
 
 for position in "100 100" "900 700" "512 384"; do

@@ -113,6 +113,16 @@ colours() {
         sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+)\).*/\1,\2,\3/' | sort -u
 }
 
+# Every colour of the 480 x 480 frame square at ($2, $3) of a picture is a grey.
+frame_is_grey() { colours "$1" "480x480+$2+$3" | awk -F, '$1 != $2 || $2 != $3 { bad = 1 } END { exit bad }'; }
+
+# The readout in the 100 x 40 box at ($2, $3) of a picture is dark green on black (its font is
+# smoothed, so its edges blend the green into the black).
+readout_is_dark_green() {
+    colours "$1" "100x40+$2+$3" |
+        awk -F, '$1 != 0 || $3 != 0 || $2 > 31 { bad = 1 } $2 == 31 { seen = 1 } END { exit bad || !seen }'
+}
+
 set_points() { timeout 30 wine reg add "$SCR_KEY" /v NPoints /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
 clear_points() { timeout 30 wine reg delete 'HKCU\SOFTWARE\Pellin_s' /f >/dev/null 2>&1 || true; }
 
