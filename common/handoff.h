@@ -26,8 +26,8 @@ struct Handoff {
 template <typename T>
 void Publish(Handoff<T>& handoff, const T& value) {
     handoff.slots[handoff.writerSlot] = value;
-    handoff.writerSlot = handoff.between.exchange(handoff.writerSlot | Handoff<T>::FreshBit) &
-                         Handoff<T>::SlotMask;
+    handoff.writerSlot =
+        handoff.between.exchange(handoff.writerSlot | Handoff<T>::FreshBit) & Handoff<T>::SlotMask;
 }
 
 // Reader side: the newest value published, or the one taken last time when nothing newer came

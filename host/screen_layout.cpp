@@ -7,9 +7,6 @@
 
 namespace {
 
-// The readout's place on the primary monitor.
-constexpr std::int32_t ReadoutInset = 10;
-
 bool SameRect(const ScreenRect& a, const ScreenRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -39,7 +36,8 @@ ScreenLayout LayOutScreens(ScreenRect virtualScreen, const ScreenRect* monitors,
     for (int m = 0; m < monitorCount && layout.blitCount < MaxMonitors; ++m) {
         const ScreenRect& monitor = monitors[m];
         if (monitor.right <= monitor.left || monitor.bottom <= monitor.top) continue;
-        if (std::any_of(monitors, monitors + m, [&](const ScreenRect& r) { return SameRect(r, monitor); }))
+        if (std::any_of(monitors, monitors + m,
+                        [&](const ScreenRect& r) { return SameRect(r, monitor); }))
             continue;
         layout.blits[layout.blitCount++] = BlitOnto(monitor, virtualScreen);
     }

@@ -19,14 +19,18 @@ struct FrameBlit {
     std::int32_t frameX, frameY;  // its top-left corner in the frame
 };
 
+// The frame-rate readout's distance from the left and top of the primary monitor (of the window,
+// in preview).
+inline constexpr std::int32_t ReadoutInset = 10;
+
 // Monitors beyond this many get the black background but no frame.
 inline constexpr int MaxMonitors = 16;
 
 // Everything the full-screen window needs to know about the screens at one moment.
 struct ScreenLayout {
-    ScreenRect window;                  // the window's rectangle: the whole virtual screen
-    std::int32_t readoutX, readoutY;    // where the frame-rate readout goes: (10, 10) of the primary
-    int blitCount;                      // the monitors that show the frame, each once
+    ScreenRect window;                // the window's rectangle: the whole virtual screen
+    std::int32_t readoutX, readoutY;  // where the readout goes in the window
+    int blitCount;                    // the monitors that show the frame, each once
     FrameBlit blits[MaxMonitors];
 };
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-ScreenLayout screenLayout = {{0, 0, 0, 0}, 10, 10, 0, {}};
+ScreenLayout screenLayout = {{0, 0, 0, 0}, ReadoutInset, ReadoutInset, 0, {}};
 Handoff<ScreenLayout> layoutHandoff;
 
 namespace {

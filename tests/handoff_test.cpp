@@ -51,7 +51,8 @@ TEST(Handoff, ValuesCrossBetweenThreadsWholeAndInOrder) {
             ++taken;
         }
     });
-    for (std::uint64_t serial = 2; serial <= LastSerial; ++serial) Publish(handoff, StampOf(serial));
+    for (std::uint64_t serial = 2; serial <= LastSerial; ++serial)
+        Publish(handoff, StampOf(serial));
     done.store(true);
     reader.join();
     EXPECT_EQ(torn, 0u);

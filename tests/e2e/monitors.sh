@@ -28,9 +28,9 @@ end_desk() {
 trap end_desk EXIT
 
 rm -rf "$desk_dir"
-mkdir -p "$desk_dir/empty"
-Xorg -displayfd 3 -config "$PWD/tests/e2e/xorg-dummy.conf" -configdir "$desk_dir/empty" -noreset -nolisten tcp \
-    -logfile "$desk_dir/xorg.log" 3>"$desk_dir/display" >"$desk_dir/xorg.out" 2>&1 &
+mkdir -p "$desk_dir"
+Xorg -displayfd 3 -config "$PWD/tests/e2e/xorg-dummy.conf" -noreset -nolisten tcp -logfile "$desk_dir/xorg.log" \
+    3>"$desk_dir/display" >"$desk_dir/xorg.out" 2>&1 &
 xorg_pid=$!
 for _ in $(seq 100); do
     [ -s "$desk_dir/display" ] && break
@@ -153,7 +153,7 @@ screenshot "$desk_dir/desktop.png"
 check "before the saver, the desktop shows on both monitors" test \
     "$(colours "$desk_dir/desktop.png" "1824x600+0+0")" = "$(printf '%d,%d,%d' 0x30 0x60 0xa0)"
 
-dir=$(make_saver_dir desk)
+dir=$(make_saver_dir on-the-desk)
 start_saver "$dir" /s
 check "full screen opens a window" wait_x_window pellinscr.scr 20
 sleep 1.5
