@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "host/launch_logic.h"
@@ -54,21 +55,8 @@ void* AllocateLocked(std::uint64_t bytes, HLOCAL& block) {
     return address;
 }
 
-void ReleaseBuffers() {
-    LocalUnlock(pointSetBlock);
-    LocalFree(pointSetBlock);
-    LocalUnlock(frameBufferBlock);
-    LocalFree(frameBufferBlock);
-}
-
 [[noreturn]] void RunSaverWindow() {
-    ReadSettings();
-    pointSet = static_cast<PointParam*>(
-        AllocateLocked(std::uint64_t{NPoints} * sizeof(PointParam), pointSetBlock));
-    frameBuffer = static_cast<std::uint32_t*>(
-        AllocateLocked(FramePixels * sizeof(std::uint32_t), frameBufferBlock));
-    SeedPoints();
-
+    AllocateBuffers();
     if (RegisterSaverClass() == 0) {
         ReleaseBuffers();
         ExitProcess(0);
@@ -91,6 +79,24 @@ void ReleaseBuffers() {
 }
 
 }  // namespace
+
+void AllocateBuffers() {
+    ReadSettings();
+    // More points than the renderer is given would only hold memory and delay the window.
+    NPoints = std::min(NPoints, MaxPointCount);
+    pointSet = static_cast<PointParam*>(
+        AllocateLocked(std::uint64_t{NPoints} * sizeof(PointParam), pointSetBlock));
+    frameBuffer = static_cast<std::uint32_t*>(
+        AllocateLocked(FramePixels * sizeof(std::uint32_t), frameBufferBlock));
+    SeedPoints();
+}
+
+void ReleaseBuffers() {
+    LocalUnlock(pointSetBlock);
+    LocalFree(pointSetBlock);
+    LocalUnlock(frameBufferBlock);
+    LocalFree(frameBufferBlock);
+}
 
 void SetUpFullScreen() {
     SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);

@@ -22,6 +22,14 @@ inline constexpr const char* SaverClassName = "WindowsScreenSaverClass";
 void SetUpFullScreen();
 void SetUpPreview(std::uint32_t handle);
 
+// The drawing modes' two buffers: reads the point count (at most MaxPointCount are used, however
+// many are stored), allocates and locks the point set and the frame buffer, and seeds the
+// points. Ends the process quietly when either cannot be had, a stored count of 0 included.
+void AllocateBuffers();
+
+// Unlocks and frees the point set, then the frame buffer.
+void ReleaseBuffers();
+
 // Registers "WindowsScreenSaverClass" for this module; 0 when that fails.
 ATOM RegisterSaverClass();
 

@@ -56,6 +56,10 @@ extern std::int16_t ShadeBias;
 // The point count setting, read at launch.
 extern std::uint32_t NPoints;
 
+// The most points the renderer is ever given: 4 MB of point set and a frame in tens of
+// milliseconds. The saver takes a larger setting as this many.
+inline constexpr std::uint32_t MaxPointCount = 1000000;
+
 // Memory provided by the launch: room for NPoints entries, and FramePixels pixels of 0x00RRGGBB,
 // rows bottom-up.
 extern PointParam* pointSet;

@@ -133,6 +133,24 @@ xdotool mousemove 500 400 key a
 wait_saver_exit 15
 expect "and a key press ends it" "$saver_exit" 0
 
+# The largest numbers that can be stored run with a million points: the window comes up as
+# with any other count, and the process holds a few megabytes more, not gigabytes.
+for stored in 1000000 4294967295; do
+    set_points "$stored"
+    started=$(date +%s%N)
+    start_saver "$dir" /s
+    check "a stored $stored opens a window" wait_x_window pellinscr.scr 20
+    shown_ms=$((($(date +%s%N) - started) / 1000000))
+    sleep 1
+    screenshot "$RUN_DIR/full-screen-$stored.png"
+    peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$saver_pid/status" 2>/dev/null)
+    echo "      stored $stored: window shown after $shown_ms ms, peak memory ${peak:-?} kB"
+    check "and draws in the frame square" box_inside_frame "$(lit_box "$RUN_DIR/full-screen-$stored.png" "$readout")"
+    xdotool mousemove 500 400 key a
+    wait_saver_exit 15
+    expect "and a key press ends it" "$saver_exit" 0
+done
+
 # Each point lights at most one pixel, so 250 points light at most 250 of the frame square.
 set_points 250
 start_saver "$dir" /s

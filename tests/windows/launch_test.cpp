@@ -11,6 +11,7 @@
 #include "host/screens.h"
 #include "present/render_loops.h"
 #include "render/scene.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -99,6 +100,42 @@ TEST(SetUpFullScreen, CoversTheScreenAtHighPriorityWithTheFrameCentred) {
             EXPECT_EQ(blit.y, 144);
         }
     }
+}
+
+TEST(AllocateBuffers, UsesAtMostAMillionPointsWhateverIsStored) {
+    // Sized and seeded for what the setting asks, up to a million points; a larger number, or
+    // four bytes of another type that read as one, runs with a million.
+    const struct {
+        DWORD type;
+        std::uint32_t stored;
+        std::uint32_t used;
+    } cases[] = {
+        {REG_DWORD, 250, 250},
+        {REG_DWORD, 99999, 99999},
+        {REG_DWORD, 1000000, 1000000},
+        {REG_DWORD, 1000001, 1000000},
+        {REG_DWORD, 0x7FFFFFFFu, 1000000},
+        {REG_DWORD, 0xFFFFFFFFu, 1000000},
+        {REG_DWORD_BIG_ENDIAN, 0xE8030000u, 1000000},  // the bytes of big-endian 1000
+    };
+    for (const auto& c : cases) {
+        HKEY settings;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(settings, SettingsValueName, 0, c.type, reinterpret_cast<const BYTE*>(&c.stored), 4);
+        RegCloseKey(settings);
+        scene = {};
+        AllocateBuffers();
+        EXPECT_EQ(NPoints, c.used) << c.stored;
+        EXPECT_EQ(scene.pointCount, static_cast<std::int32_t>(c.used)) << c.stored;
+        EXPECT_EQ(LocalSize(LocalHandle(pointSet)), SIZE_T{c.used} * sizeof(PointParam)) << c.stored;
+        EXPECT_EQ(pointSet[c.used - 1], SeedWord(c.used - 1)) << c.stored;
+        ReleaseBuffers();
+    }
+    RegDeleteTreeA(HKEY_CURRENT_USER, "SOFTWARE\\Pellin_s");
+    scene = {};
+    NPoints = 0;
 }
 
 }  // namespace

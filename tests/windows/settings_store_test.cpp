@@ -59,6 +59,8 @@ TEST_F(SettingsStore, ReadTakesWhateverFitsIntoFourBytes) {
         {"dword 0", REG_DWORD, {0, 0, 0, 0}, 0},
         {"dword above the trackbar's range", REG_DWORD, {0xC0, 0xD4, 0x01, 0}, 120000},
         {"dword all ones", REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFFu},
+        // Any other four bytes are read as the platform's own number: big-endian 1000 is huge.
+        {"big-endian dword", REG_DWORD_BIG_ENDIAN, {0, 0, 0x03, 0xE8}, 0xE8030000u},
         // Shorter data replaces the default's low bytes only: 5000 is 0x1388.
         {"two binary bytes", REG_BINARY, {0x34, 0x12}, 0x1234},
         {"one binary byte", REG_BINARY, {0x07}, 0x1307},
