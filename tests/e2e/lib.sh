@@ -1,8 +1,10 @@
 # Shared by the end-to-end scripts: the real PellinScr.scr under Wine on the X display in DISPLAY,
 # driven by xdotool and looked at through screenshots. The caller provides DISPLAY and WINEPREFIX
-# (scripts/test-windows does both) and sources this file from the project root.
+# (scripts/test-windows does both) and sources this file from the project root. BUILD_DIR names
+# the build to test, build/windows by default; WINDOWS_BITS is 32 for a 32-bit one.
 
 BUILD_DIR=${BUILD_DIR:-build/windows}
+WINDOWS_BITS=${WINDOWS_BITS:-64}
 RUN_DIR="$BUILD_DIR/e2e-run"
 SCR_KEY='HKCU\SOFTWARE\Pellin_s\Pellin Soft ScreenSaver'
 passed=0
@@ -129,8 +131,10 @@ clear_points() { timeout 30 wine reg delete 'HKCU\SOFTWARE\Pellin_s' /f >/dev/nu
 # Another program's message to the saver (see saver_message.cpp); prints the answer.
 send_message() { timeout 30 wine "$BUILD_DIR/e2e/saver_message.exe" "$@" | tr -d '\r'; }
 
-# The prefix's system directory, the only place the program loads the password services from.
+# The prefix's system directory, the only place the program loads the password services from: a
+# 32-bit program's system32 is the prefix's syswow64.
 SYSTEM_DIR="$WINEPREFIX/drive_c/windows/system32"
+[ "$WINDOWS_BITS" = 32 ] && SYSTEM_DIR="$WINEPREFIX/drive_c/windows/syswow64"
 
 # Puts the double of folder $1 (file $2) into the system directory, keeping what was there;
 # remove_system_double puts the original back.
