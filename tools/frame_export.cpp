@@ -3,16 +3,18 @@
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "render/frame.h"
 
@@ -223,7 +225,8 @@ std::string UsageText() {
            "\n"
            "Each option may be given once; numbers are plain digits without a sign. On any\n"
            "error one line goes to stderr, the exit status is 2 and no file is left behind:\n"
-           "PATH is written through a temporary file beside it and replaced only when complete.\n";
+           "PATH (or the file a link at PATH leads to) is written through a temporary file\n"
+           "beside it and replaced only when complete; a device or FIFO is written directly.\n";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,105 +283,265 @@ std::uint16_t GifDelayCentiseconds(std::uint32_t tickStep, std::uint32_t frames)
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Output file
+// Signals
 
 // The temporary file being written, for the signal handler: an interrupted run removes it too.
 char pendingPath[4096];
 volatile std::sig_atomic_t pendingActive = 0;
 
-extern "C" void RemovePendingAndReraise(int sig) {
+// Removes the temporary file, then ends the process by the same signal under its default action,
+// so that whoever started the program sees the signal it would have seen without the handler.
+// Every signal is blocked while this runs, so a second one cannot cut the removal short.
+extern "C" void RemovePendingAndDie(int sig) {
     if (pendingActive) unlink(pendingPath);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(sig, &fallback, nullptr);
+    // Raised while blocked, the signal waits, and is taken as soon as it is unblocked.
+    raise(sig);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(2);  // not reached: the signal has ended the process
 }
 
-// A file created beside the target under a hidden temporary name; Commit renames it over the
-// target, and destruction without a commit removes it.
-class TempFile {
+// A file-size limit makes writes fail with EFBIG instead of killing the process, so that it is
+// reported like any other failed write. Every other catchable signal whose default action ends
+// the process, faults included, gets the handler that removes the temporary file first; one
+// ignored from the start (as under nohup) stays ignored.
+void SetUpSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+
+    std::vector<int> fatal = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
+                              SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,
+                              SIGXCPU, SIGSYS,  SIGPROF, SIGVTALRM};
+#ifdef SIGPOLL
+    fatal.push_back(SIGPOLL);
+#endif
+#ifdef __linux__
+    // Linux alone ends the process on these by default.
+    fatal.push_back(SIGSTKFLT);
+    fatal.push_back(SIGPWR);
+#endif
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) fatal.push_back(sig);
+#endif
+    struct sigaction handler {};
+    handler.sa_handler = RemovePendingAndDie;
+    sigfillset(&handler.sa_mask);
+    for (int sig : fatal) {
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &handler, nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output file
+
+// The directory part of a path, with its trailing slash; empty for a bare name.
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Links followed from the given path before giving up, as the system does.
+constexpr int MaxLinks = 40;
+
+// Follows the symbolic links from `given` to the file the chain ends at, each link's text read
+// relative to the link's own directory, and puts that file's path in `target`. `exists` tells
+// whether it is there, and `info` is its status if so. On failure `cause` is the errno.
+bool FollowLinks(const std::string& given, std::string& target, bool& exists, struct stat& info,
+                 int& cause) {
+    target = given;
+    for (int links = 0;; ++links) {
+        if (lstat(target.c_str(), &info) != 0) {
+            cause = errno;
+            exists = false;
+            return cause == ENOENT;
+        }
+        exists = true;
+        if (!S_ISLNK(info.st_mode)) return true;
+        if (links == MaxLinks) {
+            cause = ELOOP;
+            return false;
+        }
+        char text[PATH_MAX];
+        const ssize_t length = readlink(target.c_str(), text, sizeof text);
+        if (length < 0 || length == static_cast<ssize_t>(sizeof text)) {
+            cause = length < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        const std::string link(text, static_cast<std::size_t>(length));
+        target = link[0] == '/' ? link : DirectoryOf(target) + link;
+    }
+}
+
+// Where the output goes, settled before anything is rendered so that a target that cannot be
+// written costs no rendering. A symbolic link is written through, and stays a link. A regular
+// file, or a name not yet taken, is written through a hidden temporary file beside it, renamed
+// over it only when complete (destruction without a commit removes it); the replacement keeps
+// the old file's permission bits, a new file gets 0666 less the umask. Anything else that exists,
+// such as a device or a FIFO, cannot be replaced by renaming and is written directly.
+class OutputFile {
 public:
-    ~TempFile() {
+    ~OutputFile() {
         if (file_ != nullptr) std::fclose(file_);
-        if (!path_.empty()) Discard();
+        if (!tempPath_.empty()) Discard();
     }
 
-    bool Create(const std::string& target, std::string& error) {
-        target_ = target;
-        const std::size_t slash = target.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-        static bool handlersInstalled = false;
-        if (!handlersInstalled) {
-            for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemovePendingAndReraise);
-            handlersInstalled = true;
+    bool Open(const std::string& given, std::string& error) {
+        given_ = given;
+        struct stat info {};
+        // A device or FIFO is opened by the path as given, the system following the links: a
+        // link such as /dev/stdout's may end at one through a name that reading links cannot
+        // follow (a pipe's).
+        if (stat(given.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+            target_ = given;
+            return OpenDirectly(error);
         }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string candidate = dir + "." + base + ".tmp" + std::to_string(getpid()) +
-                                          "-" + std::to_string(attempt);
-            if (candidate.size() >= sizeof pendingPath) break;
-            std::memcpy(pendingPath, candidate.c_str(), candidate.size() + 1);
-            pendingActive = 1;
-            const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                pendingActive = 0;
-                if (errno == EEXIST) continue;
-                error = "cannot write " + Quote(target.c_str()) + ": " + std::strerror(errno);
-                return false;
-            }
-            path_ = candidate;
-            file_ = fdopen(fd, "wb");
-            if (file_ == nullptr) {
-                error = "cannot write " + Quote(target.c_str()) + ": " + std::strerror(errno);
-                close(fd);
-                return false;
-            }
-            return true;
+        bool exists = false;
+        int cause = 0;
+        if (!FollowLinks(given, target_, exists, info, cause)) {
+            error = Failure(cause);
+            return false;
         }
-        error = "cannot write " + Quote(target.c_str()) + ": no usable temporary name beside it";
+        if (exists && S_ISDIR(info.st_mode)) {
+            error = Failure(EISDIR);
+            return false;
+        }
+        if (exists && !S_ISREG(info.st_mode)) return OpenDirectly(error);
+        return CreateTemporary(exists ? info.st_mode & 0777 : 0666, exists, error);
+    }
+
+    // Writes to the file, keeping the system's reason for the first write that fails; once one
+    // has failed, no more are tried.
+    bool Write(const void* data, std::size_t size) {
+        if (writeError_ != 0) return false;
+        if (std::fwrite(data, 1, size, file_) == size) return true;
+        writeError_ = errno != 0 ? errno : EIO;
         return false;
     }
 
-    std::FILE* file() const { return file_; }
+    bool WriteFailed() const { return writeError_ != 0; }
+    std::string WriteError() const { return Failure(writeError_); }
 
     bool Commit(std::string& error) {
         std::FILE* file = file_;
         file_ = nullptr;
-        bool written = std::fflush(file) == 0 && !std::ferror(file);
-        int cause = errno;
-        if (std::fclose(file) != 0 && written) {
-            written = false;
-            cause = errno;
-        }
-        if (!written) {
-            error = "cannot write " + Quote(target_.c_str()) + ": " + std::strerror(cause);
+        int cause = writeError_;
+        if (std::fflush(file) != 0 && cause == 0) cause = errno;
+        if (std::ferror(file) && cause == 0) cause = EIO;
+        if (std::fclose(file) != 0 && cause == 0) cause = errno;
+        if (cause != 0) {
+            error = Failure(cause);
             return false;
         }
-        if (std::rename(path_.c_str(), target_.c_str()) != 0) {
-            error = "cannot write " + Quote(target_.c_str()) + ": " + std::strerror(errno);
+        if (tempPath_.empty()) return true;  // written directly
+        if (std::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+            error = Failure(errno);
             return false;
         }
         pendingActive = 0;
-        path_.clear();
+        tempPath_.clear();
         return true;
     }
 
 private:
-    void Discard() {
-        pendingActive = 0;
-        unlink(path_.c_str());
-        path_.clear();
+    // A message naming the path as the user gave it.
+    std::string Failure(int cause) const {
+        return "cannot write " + Quote(given_.c_str()) + ": " + std::strerror(cause);
     }
 
-    std::string target_;
-    std::string path_;
+    bool OpenDirectly(std::string& error) {
+        const int fd = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            error = Failure(errno);
+            return false;
+        }
+        return Attach(fd, error);
+    }
+
+    // The temporary name is ".NAME.tmpPID-N", NAME cut short where the whole would be longer
+    // than the directory takes (not inside a UTF-8 character), so that a target whose name is
+    // near the limit still gets one. `keepMode`: set exactly `mode`, whatever the umask.
+    bool CreateTemporary(mode_t mode, bool keepMode, std::string& error) {
+        const std::string dir = DirectoryOf(target_);
+        const std::string base = target_.substr(dir.size());
+        const long nameMax = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+        const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : 255;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string suffix =
+                ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+            std::size_t keep = std::min(base.size(), limit - std::min(limit, suffix.size() + 1));
+            while (keep > 0 && keep < base.size() && (base[keep] & 0xC0) == 0x80) --keep;
+            const std::string candidate = dir + "." + base.substr(0, keep) + suffix;
+            if (candidate.size() >= sizeof pendingPath) break;
+            std::memcpy(pendingPath, candidate.c_str(), candidate.size() + 1);
+            std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the flag
+            pendingActive = 1;
+            const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd < 0) {
+                pendingActive = 0;
+                if (errno == EEXIST) continue;
+                error = Failure(errno);
+                return false;
+            }
+            tempPath_ = candidate;
+            if (keepMode && fchmod(fd, mode) != 0) {
+                error = Failure(errno);
+                close(fd);
+                return false;
+            }
+            return Attach(fd, error);
+        }
+        error = "cannot write " + Quote(given_.c_str()) + ": no usable temporary name beside it";
+        return false;
+    }
+
+    bool Attach(int fd, std::string& error) {
+        file_ = fdopen(fd, "wb");
+        if (file_ == nullptr) {
+            error = Failure(errno);
+            close(fd);
+            return false;
+        }
+        return true;
+    }
+
+    void Discard() {
+        pendingActive = 0;
+        unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+
+    std::string given_;     // as the user gave it, for messages
+    std::string target_;    // the file written, links followed
+    std::string tempPath_;  // empty when writing directly or once committed
     std::FILE* file_ = nullptr;
+    int writeError_ = 0;
 };
+
+// After a writer failed: a failed write is told by the system's reason, whichever library made
+// it; anything else keeps the writer's own message.
+bool WriterFailed(const OutputFile& out, std::string& error) {
+    if (out.WriteFailed()) error = out.WriteError();
+    return false;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writers
 
-bool WritePgm(std::FILE* file, const std::uint8_t* grey) {
-    return std::fprintf(file, "P5\n%d %d\n255\n", FrameSize, FrameSize) > 0 &&
-           std::fwrite(grey, 1, FramePixels, file) == static_cast<std::size_t>(FramePixels);
+bool WritePgm(OutputFile& out, const std::uint8_t* grey) {
+    char header[32];
+    const int length =
+        std::snprintf(header, sizeof header, "P5\n%d %d\n255\n", FrameSize, FrameSize);
+    return out.Write(header, static_cast<std::size_t>(length)) && out.Write(grey, FramePixels);
 }
 
 struct PngFailure {
@@ -393,8 +556,17 @@ extern "C" void PngError(png_structp png, png_const_charp message) {
 
 extern "C" void PngWarning(png_structp, png_const_charp) {}
 
+extern "C" void PngWrite(png_structp png, png_bytep data, png_size_t length) {
+    if (!static_cast<OutputFile*>(png_get_io_ptr(png))->Write(data, length)) {
+        png_error(png, "write failed");
+    }
+}
+
+// The file is flushed once, when it is committed.
+extern "C" void PngFlush(png_structp) {}
+
 // Only plain locals live across the setjmp, so the long jump out of libpng skips no destructor.
-bool WritePng(std::FILE* file, const std::uint8_t* grey, PngFailure& failure) {
+bool WritePng(OutputFile& out, const std::uint8_t* grey, PngFailure& failure) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
     if (png == nullptr) {
         std::snprintf(failure.message, sizeof failure.message, "out of memory");
@@ -410,7 +582,7 @@ bool WritePng(std::FILE* file, const std::uint8_t* grey, PngFailure& failure) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, PngWrite, PngFlush);
     png_set_IHDR(png, info, FrameSize, FrameSize, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -420,9 +592,9 @@ bool WritePng(std::FILE* file, const std::uint8_t* grey, PngFailure& failure) {
     return true;
 }
 
-extern "C" int GifWriteToFile(GifFileType* gif, const GifByteType* data, int length) {
-    auto* file = static_cast<std::FILE*>(gif->UserData);
-    return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(length), file));
+extern "C" int GifWrite(GifFileType* gif, const GifByteType* data, int length) {
+    auto* out = static_cast<OutputFile*>(gif->UserData);
+    return out->Write(data, static_cast<std::size_t>(length)) ? length : 0;
 }
 
 std::string GifMessage(int code) {
@@ -441,9 +613,9 @@ public:
         }
     }
 
-    bool Open(std::FILE* file, std::uint16_t delay, std::string& error) {
+    bool Open(OutputFile& out, std::uint16_t delay, std::string& error) {
         int code = 0;
-        gif_ = EGifOpen(file, GifWriteToFile, &code);
+        gif_ = EGifOpen(&out, GifWrite, &code);
         if (gif_ == nullptr) return Failed(code, error);
         EGifSetGifVersion(gif_, true);
         GifColorType colours[256];
@@ -517,38 +689,37 @@ private:
 }  // namespace
 
 bool Export(const ExportOptions& options, std::string& error) {
-    TempFile out;
-    if (!out.Create(options.outPath, error)) return false;
+    OutputFile out;
+    if (!out.Open(options.outPath, error)) return false;
     FrameRenderer renderer(options.points, options.firstFrame, options.firstTicks,
                            options.tickStep, options.preview);
 
     if (options.format == OutputFormat::Gif) {
         GifStream gif;
-        if (!gif.Open(out.file(), GifDelayCentiseconds(options.tickStep, options.gifEvery), error)) {
-            return false;
+        if (!gif.Open(out, GifDelayCentiseconds(options.tickStep, options.gifEvery), error)) {
+            return WriterFailed(out, error);
         }
         // Every frame is built, kept or not, so that a run of K frames costs what K frames of the
         // saver cost.
         for (std::uint32_t i = 0; i < options.count; ++i) {
             const std::uint32_t* frame = renderer.Next();
-            if (i % options.gifEvery == 0 && !gif.PutFrame(frame, error)) return false;
+            if (i % options.gifEvery == 0 && !gif.PutFrame(frame, error)) {
+                return WriterFailed(out, error);
+            }
         }
-        if (!gif.Close(error)) return false;
+        if (!gif.Close(error)) return WriterFailed(out, error);
     } else {
         for (std::uint32_t i = 1; i < options.count; ++i) renderer.Next();
         const std::uint32_t* frame = renderer.Next();
         std::vector<std::uint8_t> grey(FramePixels);
         FrameToGrey(frame, grey.data());
         if (options.format == OutputFormat::Pgm) {
-            if (!WritePgm(out.file(), grey.data())) {
-                error = "cannot write " + Quote(options.outPath.c_str()) + ": " + std::strerror(errno);
-                return false;
-            }
+            if (!WritePgm(out, grey.data())) return WriterFailed(out, error);
         } else {
             PngFailure failure{};
-            if (!WritePng(out.file(), grey.data(), failure)) {
+            if (!WritePng(out, grey.data(), failure)) {
                 error = "PNG: " + std::string(failure.message);
-                return false;
+                return WriterFailed(out, error);
             }
         }
     }
@@ -556,17 +727,23 @@ bool Export(const ExportOptions& options, std::string& error) {
 }
 
 int RunRenderFrames(int argc, const char* const argv[]) {
+    SetUpSignals();
     const ParseResult parsed = ParseCommandLine(argc, argv);
+    std::string error = parsed.error;
     if (parsed.status == ParseStatus::Help) {
-        std::cout << UsageText();
+        // Help that cannot be written is a failed write like any other.
+        const std::string usage = UsageText();
+        int cause = 0;
+        if (std::fwrite(usage.data(), 1, usage.size(), stdout) != usage.size()) cause = errno;
+        if (std::fflush(stdout) != 0 && cause == 0) cause = errno;
+        if (std::ferror(stdout) && cause == 0) cause = EIO;
+        if (cause == 0) return 0;
+        error = std::string("cannot write the help text: ") + std::strerror(cause);
+    } else if (parsed.status == ParseStatus::Run && Export(parsed.options, error)) {
         return 0;
     }
-    std::string error = parsed.error;
-    if (parsed.status == ParseStatus::Error || !Export(parsed.options, error)) {
-        std::cerr << "render-frames: " << error << '\n';
-        return 2;
-    }
-    return 0;
+    std::fprintf(stderr, "render-frames: %s\n", error.c_str());
+    return 2;
 }
 
 }  // namespace frame_export

@@ -78,12 +78,16 @@ void FrameToGrey(const std::uint32_t* frame, std::uint8_t* grey);
 // most the format's 65535.
 std::uint16_t GifDelayCentiseconds(std::uint32_t tickStep, std::uint32_t frames);
 
-// Renders what the options ask for and writes it to options.outPath through a temporary file
-// in the same directory, renamed over the target only when complete. On failure returns false
-// with a one-line message in `error`, and no file is left behind.
+// Renders what the options ask for and writes it to options.outPath, which is checked before
+// anything is rendered. Symbolic links are written through and stay links. A regular file, or a
+// new one, is written through a temporary file beside it, renamed over it only when complete and
+// given the permission bits of the file it replaces; a device or FIFO is written directly. On
+// failure returns false with a one-line message in `error`, and no file is left behind.
 bool Export(const ExportOptions& options, std::string& error);
 
-// The whole program: parse, export, report. Returns the exit status (0 done or help, 2 failure).
+// The whole program: set up signals (one that ends the run removes its temporary file first; a
+// file-size limit makes the write fail instead), parse, export or print the help, report.
+// Returns the exit status (0 done or help, 2 failure, a failed write of the help included).
 int RunRenderFrames(int argc, const char* const argv[]);
 
 }  // namespace frame_export

@@ -4,12 +4,15 @@
 #include <gif_lib.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,9 +63,12 @@ std::string ReadAll(const fs::path& path) {
 }
 
 struct RunResult {
-    int status = -1;
+    int status = -1;  // the exit status, -1 if the process was ended by a signal
     std::string out, err;
 };
+
+// The command before the program's own when it runs under another one, such as prlimit.
+using Wrapper = std::vector<std::string>;
 
 class RenderFramesRun : public ::testing::Test {
 protected:
@@ -78,6 +84,9 @@ protected:
 
     fs::path Work() const { return base_ / "work"; }
     std::string Out(const std::string& name) const { return (Work() / name).string(); }
+    std::string CapturePath(const char* stream) const {
+        return (base_ / "capture" / stream).string();
+    }
 
     std::set<std::string> WorkFiles() const {
         std::set<std::string> names;
@@ -85,33 +94,76 @@ protected:
         return names;
     }
 
-    // Runs the built program in the work directory, its output captured in files elsewhere.
-    RunResult Run(const std::vector<std::string>& args) const {
-        const std::string outPath = (base_ / "capture" / "stdout").string();
-        const std::string errPath = (base_ / "capture" / "stderr").string();
+    // Starts the built program in the work directory, under `wrapper` when one is given. Its
+    // standard output goes to `stdoutTo` if given, else to a capture file; standard error always
+    // to one. Every signal starts at its default action and unblocked, whatever the test
+    // runner's own settings, so that only what a test sets up differs. Returns 0 if it could
+    // not be started.
+    pid_t Start(const std::vector<std::string>& args, const Wrapper& wrapper = {},
+                const std::string& stdoutTo = {}) const {
+        const std::string outPath = stdoutTo.empty() ? CapturePath("stdout") : stdoutTo;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, CapturePath("stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, Work().c_str());
-        std::vector<char*> argv{const_cast<char*>(RENDER_FRAMES_PATH)};
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+        std::vector<char*> argv;
+        for (const std::string& word : wrapper) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(const_cast<char*>(RENDER_FRAMES_PATH));
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
 
-        RunResult result;
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, RENDER_FRAMES_PATH, &actions, nullptr, argv.data(), environ);
+        const int spawned =
+            posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << RENDER_FRAMES_PATH;
-            return result;
+            ADD_FAILURE() << "cannot start " << argv[0];
+            return 0;
         }
+        return pid;
+    }
+
+    // Runs the program to its end, as Start starts it, and collects what it wrote (standard
+    // output only when it went to the capture file).
+    RunResult Run(const std::vector<std::string>& args, const Wrapper& wrapper = {},
+                  const std::string& stdoutTo = {}) const {
+        RunResult result;
+        const pid_t pid = Start(args, wrapper, stdoutTo);
+        if (pid == 0) return result;
         int status = 0;
         waitpid(pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadAll(outPath);
-        result.err = ReadAll(errPath);
+        if (stdoutTo.empty()) result.out = ReadAll(CapturePath("stdout"));
+        result.err = ReadAll(CapturePath("stderr"));
         return result;
+    }
+
+    // Waits while `pid` runs until a hidden file shows in the work directory, and says whether
+    // one did. A process that ends first is reaped; one that shows nothing for a minute is
+    // killed and reaped.
+    bool AwaitHiddenFile(pid_t pid) const {
+        for (int tries = 0; tries < 60000; ++tries) {
+            for (const std::string& name : WorkFiles()) {
+                if (name[0] == '.') return true;
+            }
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+            usleep(1000);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return false;
     }
 
     // Runs a command line that must succeed, leaving only `name` in the work directory.
@@ -138,12 +190,23 @@ Picture ReadPgm(const fs::path& path) {
 
 // ---------------------------------------------------------------------------------------------
 
+// A run long enough to be stopped in the middle: a hundred thousand frames of a million points.
+std::vector<std::string> LongRun(const std::string& out) {
+    return {"--points", "1000000", "--count", "112640", "--out", out};
+}
+
 struct BadLine {
     std::vector<std::string> args;
     const char* mentions;  // what the message must name
+    Wrapper wrapper = {};
 };
 
 TEST_F(RenderFramesRun, BadCommandLinesFailWithOneLineAndLeaveNoFile) {
+    // A file-size limit far below any output, and a CPU limit far below a long run: a failure
+    // that is found only after rendering runs into the limit first and ends by its signal.
+    const Wrapper smallFiles = {"prlimit", "--fsize=1000", "--"};
+    const Wrapper littleTime = {"prlimit", "--cpu=10", "--"};
+    const std::string tooLong = std::string(252, 'n') + ".pgm";  // 256 bytes
     const BadLine cases[] = {
         {{"--bogus", "--out", "a.pgm"}, "--bogus"},
         {{"extra", "--out", "a.pgm"}, "extra"},
@@ -178,24 +241,63 @@ TEST_F(RenderFramesRun, BadCommandLinesFailWithOneLineAndLeaveNoFile) {
         {{"--out", "dir.png/a"}, "'dir.png/a'"},
         {{"--out", "no-such-dir/a.pgm"}, "No such file or directory"},
         {{"--points", "1\n2", "--out", "a.pgm"}, "'1\\x0A2'"},  // the message stays one line
-        // Rendering works but the finished file cannot take the target's place.
+        // The finished file could not take the target's place: found before rendering.
         {{"--out", "taken.pgm"}, "cannot write"},
         {{"--count", "3", "--gif-every", "2", "--out", "taken.gif"}, "cannot write"},
+        {LongRun("taken.pgm"), "'taken.pgm': Is a directory", littleTime},
+        {LongRun("taken.gif"), "'taken.gif': Is a directory", littleTime},
+        {LongRun("link-to-dir.png"), "'link-to-dir.png': Is a directory", littleTime},
+        {LongRun(tooLong), "File name too long", littleTime},
+        {{"--out", "loop.pgm"}, "'loop.pgm': Too many levels of symbolic links"},
+        // Writes that fail: the system's reason, whichever format.
+        {{"--out", "a.pgm"}, "cannot write 'a.pgm': File too large", smallFiles},
+        {{"--out", "a.png"}, "cannot write 'a.png': File too large", smallFiles},
+        {{"--count", "3", "--out", "a.gif"}, "cannot write 'a.gif': File too large", smallFiles},
+        {{"--out", "full.pgm"}, "cannot write 'full.pgm': No space left on device"},
+        {{"--out", "full.png"}, "cannot write 'full.png': No space left on device"},
+        {{"--out", "full.gif"}, "cannot write 'full.gif': No space left on device"},
     };
     fs::create_directory(Work() / "taken.pgm");
     fs::create_directory(Work() / "taken.gif");
+    fs::create_directory_symlink("taken.pgm", Work() / "link-to-dir.png");
+    fs::create_symlink("loop.pgm", Work() / "loop.pgm");
+    const char* const toFull[] = {"full.pgm", "full.png", "full.gif"};
+    for (const char* name : toFull) fs::create_symlink("/dev/full", Work() / name);
     const std::set<std::string> before = WorkFiles();
     for (const BadLine& bad : cases) {
         std::string shown;
+        for (const std::string& word : bad.wrapper) shown += " " + word;
         for (const std::string& arg : bad.args) shown += " [" + arg + "]";
         SCOPED_TRACE(shown);
-        const RunResult result = Run(bad.args);
+        const RunResult result = Run(bad.args, bad.wrapper);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
         EXPECT_EQ(result.err.back(), '\n');
         EXPECT_NE(result.err.find(bad.mentions), std::string::npos) << result.err;
         EXPECT_EQ(WorkFiles(), before);
+    }
+    for (const char* name : toFull) EXPECT_TRUE(fs::is_symlink(Work() / name)) << name;
+}
+
+TEST_F(RenderFramesRun, HelpThatCannotBeWrittenFailsWithOneLine) {
+    struct Case {
+        Wrapper wrapper;
+        std::string stdoutTo;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{}, "/dev/full", "No space left on device"},
+        {{"prlimit", "--fsize=1000", "--"}, "", "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mentions);
+        const RunResult result = Run({"--help"}, c.wrapper, c.stdoutTo);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.rfind("render-frames: ", 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find(c.mentions), std::string::npos) << result.err;
+        EXPECT_TRUE(WorkFiles().empty());
     }
 }
 
@@ -225,6 +327,146 @@ TEST_F(RenderFramesRun, ReplacesAnExistingTarget) {
     std::ofstream(Work() / "old.pgm") << "stale";
     RunOk({"--frame", "2000", "--ticks", "999"}, "old.pgm");
     EXPECT_EQ(ReadPgm(Work() / "old.pgm"), ReferencePicture(5000, 2000, 999));
+}
+
+TEST_F(RenderFramesRun, ReplacementKeepsTheOldFilesPermissionsAndANewFileFollowsTheUmask) {
+    struct Case {
+        const char* name;
+        int oldMode;  // -1: no file there before
+        int mode;
+    };
+    const Case cases[] = {
+        {"private.pgm", 0600, 0600},
+        {"shared.pgm", 0666, 0666},
+        {"read-only.pgm", 0444, 0444},
+        {"new.pgm", -1, 0640},
+    };
+    const mode_t callersMask = umask(027);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.oldMode >= 0) {
+            std::ofstream(Work() / c.name) << "stale";
+            chmod(Out(c.name).c_str(), static_cast<mode_t>(c.oldMode));
+        }
+        const RunResult result = Run({"--out", c.name});
+        EXPECT_EQ(result.status, 0) << result.err;
+        struct stat info {};
+        EXPECT_EQ(stat(Out(c.name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.mode));
+        EXPECT_EQ(ReadPgm(Work() / c.name), ReferencePicture(5000, 0, 0));
+    }
+    umask(callersMask);
+    EXPECT_EQ(WorkFiles().size(), std::size(cases));
+}
+
+TEST_F(RenderFramesRun, LinksAreWrittenThroughAndStayLinks) {
+    fs::create_directory(Work() / "sub");
+    std::ofstream(Work() / "frame.pgm") << "stale";
+    std::ofstream(Work() / "chained.pgm") << "stale";
+    fs::create_symlink("frame.pgm", Work() / "direct.pgm");
+    // The second link of the chain is read from its own directory, not the working one.
+    fs::create_symlink("sub/hop.pgm", Work() / "chain.pgm");
+    fs::create_symlink("../chained.pgm", Work() / "sub" / "hop.pgm");
+    fs::create_symlink("created.pgm", Work() / "dangling.pgm");
+    fs::create_symlink(Work() / "absolute-target.pgm", Work() / "absolute.pgm");
+    fs::create_symlink("/dev/null", Work() / "null.pgm");
+    struct Case {
+        const char* link;
+        const char* file;  // where the frame lands; nullptr for a device
+    };
+    const Case cases[] = {
+        {"direct.pgm", "frame.pgm"},
+        {"chain.pgm", "chained.pgm"},
+        {"dangling.pgm", "created.pgm"},
+        {"absolute.pgm", "absolute-target.pgm"},
+        {"null.pgm", nullptr},
+    };
+    const Picture expected = ReferencePicture(5000, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const RunResult result = Run({"--out", c.link});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(fs::is_symlink(Work() / c.link));
+        if (c.file != nullptr) {
+            EXPECT_EQ(ReadPgm(Work() / c.file), expected);
+        }
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(WorkFiles(),
+              (std::set<std::string>{"sub", "frame.pgm", "chained.pgm", "direct.pgm", "chain.pgm",
+                                     "dangling.pgm", "created.pgm", "absolute.pgm",
+                                     "absolute-target.pgm", "null.pgm"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Work() / "sub"), fs::directory_iterator()), 1);
+}
+
+TEST_F(RenderFramesRun, ALinkToStandardOutputWritesToItsPipe) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fs::create_symlink("/dev/stdout", Work() / "stdout.png");
+    // A one-frame PNG is well within what the pipe holds, so the run ends before it is read.
+    const RunResult result =
+        Run({"--out", "stdout.png"}, {}, "/proc/self/fd/" + std::to_string(ends[1]));
+    close(ends[1]);
+    std::string piped;
+    char chunk[4096];
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) {
+        piped.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(ends[0]);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(piped.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    EXPECT_TRUE(fs::is_symlink(Work() / "stdout.png"));
+    EXPECT_EQ(WorkFiles(), std::set<std::string>{"stdout.png"});
+}
+
+TEST_F(RenderFramesRun, NamesUpToTheLongestTheSystemTakesAreWritten) {
+    for (std::size_t length : {250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".pgm";
+        RunOk({}, name);
+        EXPECT_EQ(ReadPgm(Work() / name), ReferencePicture(5000, 0, 0));
+        fs::remove(Work() / name);
+    }
+}
+
+TEST_F(RenderFramesRun, SignalsMidRunRemoveTheTemporaryFileAndStillEndTheProcess) {
+    // No core file either: a signal that dumps core would leave one in the work directory.
+    const Wrapper noCore = {"prlimit", "--core=0", "--"};
+    for (int sig : {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGTERM, SIGSEGV, SIGRTMIN}) {
+        SCOPED_TRACE(strsignal(sig));
+        for (const std::string& name : WorkFiles()) fs::remove(Work() / name);
+        const pid_t pid = Start(LongRun("a.pgm"), noCore);
+        ASSERT_TRUE(pid != 0 && AwaitHiddenFile(pid));
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_TRUE(WorkFiles().empty());
+    }
+}
+
+// The signals `pid` ignores, bit n - 1 standing for signal n, as the system shows them.
+std::uint64_t IgnoredSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigIgn:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    }
+    ADD_FAILURE() << "no SigIgn in /proc/" << pid << "/status";
+    return 0;
+}
+
+TEST_F(RenderFramesRun, ASignalIgnoredFromTheStartStaysIgnored) {
+    const pid_t pid = Start(LongRun("a.pgm"), {"nohup"});
+    ASSERT_TRUE(pid != 0 && AwaitHiddenFile(pid));
+    EXPECT_TRUE(IgnoredSignals(pid) >> (SIGHUP - 1) & 1);
+    // SIGHUP does nothing; SIGTERM still ends the run and removes the temporary file.
+    kill(pid, SIGHUP);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_TRUE(WorkFiles().empty());
 }
 
 TEST_F(RenderFramesRun, TicksFromTheSignedTopHalfAreAccepted) {
