@@ -8,6 +8,9 @@ set(PELLINSCR_HOME_PAGE "https://www.pellinsoft.example/" CACHE STRING
 if(PELLINSCR_HOME_PAGE MATCHES "[\"\\\\]")
   message(FATAL_ERROR "PELLINSCR_HOME_PAGE must hold no quotes and no backslashes")
 endif()
+# The maker's name and notice line, also the installer's publisher and copyright.
+set(PELLINSCR_MAKER "Pellin_s Soft")
+set(PELLINSCR_NOTICE "Copyright (C) 2026 Pellin_s Soft. Free to share.")
 configure_file(resources/maker.h.in ${CMAKE_BINARY_DIR}/generated/maker.h @ONLY)
 
 # Nothing but system DLLs at run time: the C++ and GCC runtimes are linked in.
@@ -37,6 +40,11 @@ set_property(SOURCE resources/PellinScr.rc APPEND PROPERTY OBJECT_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/resources/options_dialog.rc
   ${CMAKE_CURRENT_SOURCE_DIR}/resources/PellinScr.ico
   ${CMAKE_BINARY_DIR}/generated/maker.h)
+
+# The installer and the zip, made from the 64-bit build tree.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  include(cmake/packaging/package.cmake)
+endif()
 
 if(BUILD_TESTING)
   add_subdirectory(tests/windows)
