@@ -11,7 +11,8 @@
 
 namespace frame_export {
 
-inline constexpr std::uint32_t MaxPoints = 1000000;
+// As many points as the renderer is ever given, the saver's own limit.
+inline constexpr std::uint32_t MaxPoints = MaxPointCount;
 // Ten whole cycles of the shape schedule: long enough for any picture of the saver, short enough
 // that a mistyped count does not keep the machine busy for hours.
 inline constexpr std::uint32_t MaxCount = 112640;
