@@ -1,10 +1,16 @@
 // Cost of building one frame, per shape, still and morphing, at the default and the largest
 // point counts, by BuildFrame with each kernel set the processor has (Baseline, Avx2, Avx512; the
 // widest is what BuildFrame picks by itself) and by the straightforward ReferenceBuildFrame
-// (Reference), side by side. The counter ns_per_point divides each frame's time (clear included,
-// as in the render loop) by its number of points; the time is the thread's CPU time, which other
-// work on a shared machine disturbs less than the wall clock. SideBySide/... alternates the widest
-// set and the reference and reports the speed-up.
+// (Reference). The counter ns_per_point divides each frame's time (clear included, as in the
+// render loop) by its number of points; the time is the thread's CPU time, which other work on a
+// shared machine disturbs less than the wall clock.
+//
+// SideBySide/<set>/... builds the same frame by turns with that kernel set and with two
+// baselines, and reports all three and the ratios: Plain, the frame written straight from the
+// formulas with the C library's sines and cosines (bench/plain_build.h); and Floor, what no build
+// can beat: clearing the frame, reading every point, and the read-compare-write of every point's
+// pixel at the places a real frame of that shape puts them (found before timing), with no other
+// arithmetic.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +23,7 @@
 #include "render/kernels.h"
 #include "render/reference.h"
 #include "render/scene.h"
+#include "plain_build.h"
 #include "render/shapes.h"
 
 namespace {
@@ -70,37 +77,67 @@ void BuildOne(benchmark::State& state, Build build, std::uint32_t frame, std::ui
         spent / (static_cast<double>(count) * static_cast<double>(state.iterations()));
 }
 
-// The same frame built by turns with the widest kernel set and by the reference build, each timed
-// on its own, so that a change in the load of a shared machine falls on both alike: the counters
-// give both costs per point and their ratio. Each turn first builds one frame untimed, so that the
-// timed one finds the caches as a render loop leaves them for its next frame, not as the other
-// build left them.
-void BuildSideBySide(benchmark::State& state, std::uint32_t frame, std::uint32_t count) {
+// Where each point of a frame lands and what it brings, for the floor, found before timing.
+std::vector<std::uint32_t> floorWhere, floorWhat;
+
+// The floor's frame: the clear, every point read, and every point's pixel kept at the brighter of
+// what it holds and what the point brings.
+void FloorFrame(std::uint32_t count) {
+    std::fill(pixels.begin(), pixels.end(), 0u);
+    std::uint32_t read = 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        read ^= points[k];
+        std::uint32_t& pixel = pixels[floorWhere[k]];
+        const std::uint32_t value = floorWhat[k];
+        pixel = value >= pixel ? value : pixel;
+    }
+    benchmark::DoNotOptimize(read);
+}
+
+// The same frame built by turns with one kernel set, the plain build and the floor, each timed on
+// its own, so that a change in the load of a shared machine falls on all alike. Each turn first
+// builds one frame untimed, so that the timed one finds the caches as a render loop leaves them
+// for its next frame, not as the other build left them.
+void BuildSideBySide(benchmark::State& state, KernelSet set, std::uint32_t frame, std::uint32_t count) {
     Prepare(count);
+    const KernelSet widest = CurrentKernelSet();
+    SelectKernelSet(set);
     std::uint32_t ticks = 123456;
-    double spent[2] = {0, 0};
+    floorWhere.assign(count, 0);
+    floorWhat.assign(count, 0);
+    PlainPlacements(PlainFrameOf(frame, ticks), points.data(), count, floorWhere.data(), floorWhat.data());
+    enum { Fast, Plain, Floor, Builds };
+    double spent[Builds] = {};
     for (auto _ : state) {
-        for (int reference = 0; reference < 2; ++reference) {
+        const PlainFrame plain = PlainFrameOf(frame, ticks);
+        for (int build = Fast; build < Builds; ++build) {
             for (int timed = 0; timed < 2; ++timed) {
                 SeekSchedule(frame);
                 scene.frameTicks = ticks;
                 const double start = ThreadNanoseconds();
-                std::fill(pixels.begin(), pixels.end(), 0u);
-                if (reference)
-                    ReferenceBuildFrame();
-                else
-                    BuildFrame();
-                if (timed) spent[reference] += ThreadNanoseconds() - start;
+                if (build == Floor) {
+                    FloorFrame(count);
+                } else {
+                    std::fill(pixels.begin(), pixels.end(), 0u);
+                    if (build == Plain)
+                        PlainBuildFrame(plain, points.data(), count, pixels.data());
+                    else
+                        BuildFrame();
+                }
+                if (timed) spent[build] += ThreadNanoseconds() - start;
                 benchmark::DoNotOptimize(pixels.data());
                 benchmark::ClobberMemory();
             }
         }
         ticks += 16;
     }
-    const double points = static_cast<double>(count) * static_cast<double>(state.iterations());
-    state.counters["fast_ns_per_point"] = spent[0] / points;
-    state.counters["reference_ns_per_point"] = spent[1] / points;
-    state.counters["speedup"] = spent[1] / spent[0];
+    SelectKernelSet(widest);
+    const double total = static_cast<double>(count) * static_cast<double>(state.iterations());
+    state.counters["fast_ns_per_point"] = spent[Fast] / total;
+    state.counters["plain_ns_per_point"] = spent[Plain] / total;
+    state.counters["floor_ns_per_point"] = spent[Floor] / total;
+    state.counters["vs_plain"] = spent[Plain] / spent[Fast];
+    state.counters["vs_floor"] = spent[Fast] / spent[Floor];
 }
 
 void Register() {
@@ -116,14 +153,17 @@ void Register() {
             // Still frames sit in the middle of a shape's period; morph frames halfway into the
             // next shape.
             const std::string pair = name + ">" + next;
-            benchmark::RegisterBenchmark(
-                ("SideBySide/Still/" + name + "/" + std::to_string(count)).c_str(), BuildSideBySide,
-                period + 400, count)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(
-                ("SideBySide/Morph/" + pair + "/" + std::to_string(count)).c_str(), BuildSideBySide,
-                period + 896, count)
-                ->Unit(benchmark::kMillisecond);
+            for (KernelSet set : AllKernelSets) {
+                if (!KernelSetAvailable(set)) continue;
+                const std::string head = std::string("SideBySide/") + KernelSetName(set);
+                const std::string tail = "/" + std::to_string(count);
+                benchmark::RegisterBenchmark((head + "/Still/" + name + tail).c_str(),
+                                             BuildSideBySide, set, period + 400, count)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark((head + "/Morph/" + pair + tail).c_str(),
+                                             BuildSideBySide, set, period + 896, count)
+                    ->Unit(benchmark::kMillisecond);
+            }
             for (const auto& [build, label] : builds) {
                 const std::string tail = "/" + std::to_string(count) + "/" + label;
                 benchmark::RegisterBenchmark(("Still/" + name + tail).c_str(), BuildOne, build,
