@@ -1,0 +1,194 @@
+// Where the frame goes in windows of many sizes and on desks of XRandR monitors, and its shrink
+// for small windows, worked out by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "render/scene.h"
+#include "x11/frame_placement.h"
+
+namespace {
+
+void ExpectBlits(const ScreenLayout& layout, const std::vector<FrameBlit>& want) {
+    ASSERT_EQ(layout.blitCount, static_cast<int>(want.size()));
+    for (int k = 0; k < layout.blitCount; ++k) {
+        const FrameBlit& got = layout.blits[k];
+        const FrameBlit& w = want[static_cast<std::size_t>(k)];
+        EXPECT_EQ(got.x, w.x) << "blit " << k;
+        EXPECT_EQ(got.y, w.y) << "blit " << k;
+        EXPECT_EQ(got.width, w.width) << "blit " << k;
+        EXPECT_EQ(got.height, w.height) << "blit " << k;
+        EXPECT_EQ(got.frameX, w.frameX) << "blit " << k;
+        EXPECT_EQ(got.frameY, w.frameY) << "blit " << k;
+    }
+}
+
+struct UnscaledCase {
+    std::int32_t width, height;
+    FrameBlit blit;
+};
+
+const UnscaledCase unscaledCases[] = {
+    {480, 480, {0, 0, 480, 480, 0, 0}},
+    {1024, 768, {272, 144, 480, 480, 0, 0}},
+    {481, 483, {0, 1, 480, 480, 0, 0}},  // half the overhang, rounded down
+    {1920, 1080, {720, 300, 480, 480, 0, 0}},
+};
+
+TEST(PlaceInWindow, CentresTheFrameUnscaledInAWindowAtLeastItsSize) {
+    for (const UnscaledCase& c : unscaledCases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const FramePlacement p = PlaceInWindow(c.width, c.height);
+        EXPECT_FALSE(p.shrunk);
+        ExpectBlits(p.layout, {c.blit});
+        EXPECT_EQ(p.layout.readoutX, 10);
+        EXPECT_EQ(p.layout.readoutY, 10);
+    }
+}
+
+struct ShrunkCase {
+    const char* name;
+    std::int32_t width, height;
+    std::int32_t side, x, y;
+};
+
+const ShrunkCase shrunkCases[] = {
+    {"a preview wider than tall", 320, 200, 200, 60, 0},
+    {"one pixel short in height", 600, 479, 479, 60, 0},
+    {"one pixel short in width: the overhang of 1 halved, rounded down", 479, 480, 480, -1, 0},
+    {"taller than wide: the square overhangs both sides", 200, 300, 300, -50, 0},
+    {"narrow and taller than the frame: the frame's own size, centred", 300, 600, 480, -90, 60},
+    {"a single pixel", 1, 1, 1, 0, 0},
+};
+
+TEST(PlaceInWindow, ShrinksTheFrameToTheHeightOfASmallerWindow) {
+    for (const ShrunkCase& c : shrunkCases) {
+        SCOPED_TRACE(c.name);
+        const FramePlacement p = PlaceInWindow(c.width, c.height);
+        EXPECT_TRUE(p.shrunk);
+        EXPECT_EQ(p.side, c.side);
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.layout.readoutX, 10);
+        EXPECT_EQ(p.layout.readoutY, 10);
+    }
+}
+
+struct RootCase {
+    const char* name;
+    std::int32_t width, height;
+    std::vector<RootMonitor> monitors;
+    std::int32_t readoutX, readoutY;
+    std::vector<FrameBlit> blits;
+};
+
+const RootCase rootCases[] = {
+    {"no monitors told: the root counts as one", 1024, 768, {}, 10, 10, {{272, 144, 480, 480, 0, 0}}},
+    {"an 800 x 600 monitor left of a 1024 x 768 primary, as the end-to-end desk", 1824, 768,
+     {{800, 0, 1024, 768, true}, {0, 0, 800, 600, false}},
+     810, 10,
+     {{800 + 272, 144, 480, 480, 0, 0}, {160, 60, 480, 480, 0, 0}}},
+    {"the primary listed second", 1824, 768,
+     {{0, 0, 800, 600, false}, {800, 0, 1024, 768, true}},
+     810, 10,
+     {{160, 60, 480, 480, 0, 0}, {800 + 272, 144, 480, 480, 0, 0}}},
+    {"none primary: the first listed takes its place", 2304, 1024,
+     {{1280, 0, 1024, 768, false}, {0, 0, 1280, 1024, false}},
+     1290, 10,
+     {{1280 + 272, 144, 480, 480, 0, 0}, {400, 272, 480, 480, 0, 0}}},
+    {"the primary below another", 1024, 1536,
+     {{0, 0, 1024, 768, false}, {0, 768, 1024, 768, true}},
+     10, 778,
+     {{272, 144, 480, 480, 0, 0}, {272, 768 + 144, 480, 480, 0, 0}}},
+    {"a monitor smaller than the frame, beside the primary: its middle, on it alone", 1344, 768,
+     {{0, 0, 1024, 768, true}, {1024, 0, 320, 200, false}},
+     10, 10,
+     {{272, 144, 480, 480, 0, 0}, {1024, 0, 320, 200, 80, 140}}},
+};
+
+TEST(PlaceOnRoot, CentresTheFrameOnEveryMonitorAndTheReadoutOnThePrimary) {
+    for (const RootCase& c : rootCases) {
+        SCOPED_TRACE(c.name);
+        const FramePlacement p =
+            PlaceOnRoot(c.width, c.height, c.monitors.data(), static_cast<int>(c.monitors.size()));
+        EXPECT_FALSE(p.shrunk);
+        EXPECT_EQ(p.layout.readoutX, c.readoutX);
+        EXPECT_EQ(p.layout.readoutY, c.readoutY);
+        ExpectBlits(p.layout, c.blits);
+    }
+}
+
+// A frame with the given pixels lit, each at (column, row) of the picture counted from its top
+// left, in the buffer's bottom-up rows.
+struct Lit {
+    int col, row;
+    std::uint32_t value;
+};
+
+std::vector<std::uint32_t> FrameWith(const std::vector<Lit>& lit) {
+    std::vector<std::uint32_t> frame(FramePixels, 0);
+    for (const Lit& p : lit) frame[(FrameSize - 1 - p.row) * FrameSize + p.col] = p.value;
+    return frame;
+}
+
+std::vector<std::uint32_t> Shrink(const std::vector<std::uint32_t>& frame, int side) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(side * side), 0xDEADBEEFu);
+    ShrinkFrame(frame.data(), side, out.data());
+    return out;
+}
+
+struct ShrinkCase {
+    const char* name;
+    int side;
+    Lit source;
+    int col, row;  // where it must land
+};
+
+const ShrinkCase shrinkCases[] = {
+    {"full size keeps every pixel where it is", 480, {123, 45, 0x808080}, 123, 45},
+    {"the picture's top left stays at the top left", 200, {0, 0, 0xFFFFFF}, 0, 0},
+    {"its bottom right stays at the bottom right", 200, {479, 479, 0xFFFFFF}, 199, 199},
+    {"half size: column 3 lands on 1, row 2 on 1", 240, {3, 2, 0xFFFFFF}, 1, 1},
+    // (2 * 4 + 1) * 100 / 960 = 0, (2 * 5 + 1) * 100 / 960 = 1, (2 * 9 + 1) * 100 / 960 = 1.
+    {"side 100: column 4 still lands on 0, row 9 on 1", 100, {4, 9, 0xFFFFFF}, 0, 1},
+    {"side 100: column 5 lands on 1", 100, {5, 10, 0xFFFFFF}, 1, 2},
+    // Column 1's centre lies exactly on the border of destination columns 0 and 1 at side 320.
+    {"a centre on a border lands on the pixel after it", 320, {1, 1, 0xFFFFFF}, 1, 1},
+    {"side 1 takes everything", 1, {300, 17, 0x404040}, 0, 0},
+};
+
+TEST(ShrinkFrame, EachPixelLandsUnderItsCentre) {
+    for (const ShrinkCase& c : shrinkCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint32_t> out = Shrink(FrameWith({c.source}), c.side);
+        for (int row = 0; row < c.side; ++row) {
+            for (int col = 0; col < c.side; ++col) {
+                const std::uint32_t want = col == c.col && row == c.row ? c.source.value : 0;
+                ASSERT_EQ(out[static_cast<std::size_t>(row * c.side + col)], want)
+                    << "at (" << col << ", " << row << ")";
+            }
+        }
+    }
+}
+
+TEST(ShrinkFrame, KeepsTheBrightestOfThePixelsThatMeet) {
+    // Columns 0 and 1, rows 0 and 1 all land on (0, 0) at half size, whatever order they come in.
+    for (const std::vector<Lit>& lit :
+         {std::vector<Lit>{{0, 0, 0x404040}, {1, 1, 0xC0C0C0}},
+          std::vector<Lit>{{0, 0, 0xC0C0C0}, {1, 1, 0x404040}},
+          std::vector<Lit>{{1, 0, 0x101010}, {0, 1, 0xC0C0C0}, {1, 1, 0x404040}}}) {
+        EXPECT_EQ(Shrink(FrameWith(lit), 240)[0], 0xC0C0C0u);
+    }
+}
+
+TEST(ShrinkFrame, LeavesNoDestinationPixelUnfilledAtAnySide) {
+    const std::vector<std::uint32_t> lit(FramePixels, 0x010101);
+    for (int side = 1; side <= FrameSize; ++side) {
+        const std::vector<std::uint32_t> out = Shrink(lit, side);
+        ASSERT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint32_t p) { return p == 0x010101; }))
+            << "side " << side;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The X11 program's command line and its choice of window, from tables of real command lines and
+// of the values XScreenSaver and xsecurelock hand over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "x11/saver_options.h"
+
+namespace {
+
+SaverParseResult Parse(std::vector<const char*> words) {
+    words.insert(words.begin(), "pellinscr");
+    return ParseSaverCommandLine(static_cast<int>(words.size()), words.data());
+}
+
+SaverOptions With(void (*change)(SaverOptions&)) {
+    SaverOptions options;
+    change(options);
+    return options;
+}
+
+struct RunCase {
+    std::vector<const char*> words;
+    SaverOptions options;
+};
+
+const RunCase runCases[] = {
+    {{}, SaverOptions{}},
+    {{"-points", "1"}, With([](SaverOptions& o) { o.points = 1; })},
+    {{"--points", "99999"}, With([](SaverOptions& o) { o.points = 99999; })},
+    {{"-delay", "0"}, With([](SaverOptions& o) { o.delay = 0; })},
+    {{"-delay", "10000000"}, With([](SaverOptions& o) { o.delay = 10000000; })},
+    {{"-fps", "--root"}, With([](SaverOptions& o) { o.fps = o.root = true; })},
+    {{"-window-id", "0x1A00007"}, With([](SaverOptions& o) { o.windowId = 0x1A00007; })},
+    {{"--window-id", "4294967295"}, With([](SaverOptions& o) { o.windowId = 0xFFFFFFFFu; })},
+    {{"-display", ":3.0"}, With([](SaverOptions& o) { o.display = ":3.0"; })},
+    // The test mode: a frame and a tick count, then kept on show.
+    {{"-frame", "4294967295", "-ticks", "0xFFFFFFFF", "-still"}, With([](SaverOptions& o) {
+         o.firstFrame = 0xFFFFFFFFu;
+         o.firstTicks = 0xFFFFFFFFu;
+         o.ticksGiven = o.still = true;
+     })},
+    {{"-ticks", "0"}, With([](SaverOptions& o) { o.ticksGiven = true; })},
+    {{"-count", "3000", "-delay", "0"}, With([](SaverOptions& o) {
+         o.count = 3000;
+         o.delay = 0;
+     })},
+    // XScreenSaver's settings compose the command from the description's arguments.
+    {{"-root", "-points", "20000", "-delay", "50000", "-fps"}, With([](SaverOptions& o) {
+         o.root = o.fps = true;
+         o.points = 20000;
+         o.delay = 50000;
+     })},
+};
+
+TEST(ParseSaverCommandLine, ReadsEveryOption) {
+    for (const RunCase& c : runCases) {
+        const SaverParseResult result = Parse(c.words);
+        std::string line;
+        for (const char* w : c.words) line += std::string(w) + " ";
+        SCOPED_TRACE(line);
+        ASSERT_EQ(result.status, SaverParse::Run) << result.error;
+        EXPECT_EQ(result.options, c.options);
+    }
+}
+
+struct ErrorCase {
+    std::vector<const char*> words;
+    const char* error;
+};
+
+const ErrorCase errorCases[] = {
+    {{"-points", "0"}, "-points: '0' is out of range 1..99999"},
+    {{"-points", "100000"}, "-points: '100000' is out of range 1..99999"},
+    {{"-points", "99999999999999999999"}, "-points: '99999999999999999999' is out of range 1..99999"},
+    {{"-points", "5k"}, "-points: '5k' is not a decimal number"},
+    {{"-points", "0x10"}, "-points: '0x10' is not a decimal number"},
+    {{"-points", ""}, "-points: '' is not a decimal number"},
+    {{"-points"}, "-points needs a value"},
+    {{"-points", "-5"}, "-points needs a value"},
+    {{"-points", "-fps"}, "-points needs a value"},
+    {{"-delay", "10000001"}, "-delay: '10000001' is out of range 0..10000000"},
+    {{"-window-id", "0"}, "-window-id: '0' is out of range 1..4294967295"},
+    {{"-window-id", "0x"}, "-window-id: '0x' is not a decimal or 0x hexadecimal number"},
+    {{"-window-id", "0x100000000"}, "-window-id: '0x100000000' is out of range 1..4294967295"},
+    {{"-display", ""}, "-display: empty value"},
+    {{"-root", "-root"}, "-root given more than once"},
+    {{"-root", "--root"}, "-root given more than once"},
+    {{"-points", "5", "--points", "6"}, "-points given more than once"},
+    {{"-bogus"}, "unknown option '-bogus' (see --help)"},
+    {{"---root"}, "unknown option '---root' (see --help)"},
+    {{"-po\x01nts"}, "unknown option '-po\\x01nts' (see --help)"},
+    {{"root"}, "unexpected argument 'root' (options start with -)"},
+    {{"-still", "-count", "5"}, "-count and -still exclude each other"},
+    // The first problem is told, even when help is asked for after it.
+    {{"-bogus", "--help"}, "unknown option '-bogus' (see --help)"},
+};
+
+TEST(ParseSaverCommandLine, ToldOneLineForTheFirstProblem) {
+    for (const ErrorCase& c : errorCases) {
+        const SaverParseResult result = Parse(c.words);
+        EXPECT_EQ(result.status, SaverParse::Error) << c.error;
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
+TEST(ParseSaverCommandLine, HelpWhereverItIsAsked) {
+    for (const char* help : {"--help", "-help", "-h"}) {
+        EXPECT_EQ(Parse({help}).status, SaverParse::Help) << help;
+        EXPECT_EQ(Parse({"-points", "5", help, "-bogus"}).status, SaverParse::Help) << help;
+    }
+    EXPECT_EQ(SaverUsageText().back(), '\n');
+}
+
+struct WindowIdCase {
+    const char* text;
+    std::uint32_t id;
+};
+
+const WindowIdCase windowIdCases[] = {
+    {"0x600008", 0x600008},   // as XScreenSaver writes it
+    {"0X1a", 0x1A},
+    {"6291464", 6291464},     // decimal
+    {" 0x10\t", 0x10},        // blanks around it
+    {"0xFFFFFFFF", 0xFFFFFFFFu},
+    {"0", 0},
+    {"0x100000000", 0},
+    {"-5", 0},
+    {"12 34", 0},
+    {"0x", 0},
+    {"", 0},
+    {"window", 0},
+};
+
+TEST(ParseWindowId, DecimalOrHexadecimal) {
+    for (const WindowIdCase& c : windowIdCases) EXPECT_EQ(ParseWindowId(c.text), c.id) << c.text;
+}
+
+struct TargetCase {
+    const char* name;
+    std::vector<const char*> words;
+    const char* handedOver;
+    TargetKind kind;
+    std::uint32_t window;
+};
+
+const TargetCase targetCases[] = {
+    {"nothing given: a window of its own", {}, nullptr, TargetKind::OwnWindow, 0},
+    {"an empty variable counts as unset", {}, "", TargetKind::OwnWindow, 0},
+    {"-root alone: the root window", {"-root"}, nullptr, TargetKind::Root, 0},
+    {"the handed-over window, as xsecurelock starts a saver", {}, "0x600008", TargetKind::GivenWindow, 0x600008},
+    {"-root inside the handed-over window, as XScreenSaver starts a hack", {"-root"}, "0x600008",
+     TargetKind::GivenWindow, 0x600008},
+    {"-window-id wins over the variable", {"-window-id", "77"}, "0x600008", TargetKind::GivenWindow, 77},
+    {"-window-id wins over -root", {"-root", "-window-id", "0x4e"}, nullptr, TargetKind::GivenWindow, 0x4E},
+};
+
+TEST(ChooseTarget, WindowIdThenHandedOverThenRootThenOwn) {
+    for (const TargetCase& c : targetCases) {
+        const SaverParseResult parsed = Parse(c.words);
+        ASSERT_EQ(parsed.status, SaverParse::Run) << c.name;
+        DrawTarget target = {TargetKind::Root, 12345};
+        std::string error;
+        ASSERT_TRUE(ChooseTarget(parsed.options, c.handedOver, target, error)) << c.name;
+        EXPECT_EQ(target.kind, c.kind) << c.name;
+        EXPECT_EQ(target.window, c.window) << c.name;
+    }
+}
+
+TEST(ChooseTarget, AHandedOverValueThatIsNoWindowIsAnError) {
+    DrawTarget target = {};
+    std::string error;
+    EXPECT_FALSE(ChooseTarget(SaverOptions{}, "screen0", target, error));
+    EXPECT_EQ(error, "XSCREENSAVER_WINDOW: 'screen0' is not a window id");
+    // With -window-id the variable is not read at all.
+    SaverOptions given;
+    given.windowId = 9;
+    EXPECT_TRUE(ChooseTarget(given, "screen0", target, error));
+    EXPECT_EQ(target.window, 9u);
+}
+
+}  // namespace

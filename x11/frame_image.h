@@ -1,0 +1,35 @@
+#pragma once
+
+// The 480 x 480 image through which pictures reach the X server: in memory shared with the
+// server where it offers MIT-SHM and runs on this machine, else sent whole with XPutImage (a
+// remote display, say). Pixels are written in the format of the window's visual.
+
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The pixel value nearest to the colour (8 bits a channel) on the visual and colormap: worked
+// out from the masks on a true-colour visual, allocated from the colormap on any other, black or
+// white by brightness when the colormap is full.
+unsigned long PixelOf(Display* display, Visual* visual, Colormap colormap, std::uint8_t red,
+                      std::uint8_t green, std::uint8_t blue);
+
+// Makes the image for windows of the given visual and depth, and the grey levels' pixels on the
+// colormap. False when no image can be had.
+bool CreateFrameImage(Display* display, Visual* visual, int depth, Colormap colormap);
+
+// Whether the image lives in shared memory.
+bool FrameImageShared();
+
+// Writes a size x size grey picture (0x00RRGGBB, brightness in the low byte) into the image's
+// top-left corner: its top row at `top`, each next row `stride` words on (negative for the frame
+// buffer, whose rows run bottom-up).
+void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size);
+
+// Sends the image's part of width x height at (sourceX, sourceY) to (x, y) of the drawable.
+void PutFrameImage(Drawable drawable, GC gc, int sourceX, int sourceY, int x, int y, int width,
+                   int height);
+
+// Detaches and frees the image; nothing of it is left in the system afterwards.
+void DestroyFrameImage();

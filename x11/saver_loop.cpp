@@ -1,0 +1,438 @@
+// The X11 program's run: its window, its events, the pace of its frames and its end.
+#include "x11/saver_loop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "common/format_decimal.h"
+#include "present/fps_text.h"
+#include "render/scene.h"
+#include "x11/frame_image.h"
+#include "x11/frame_placement.h"
+#include "x11/saver_renderer.h"
+#include "x11/x_errors.h"
+
+namespace {
+
+// The readout's colour and how often it is brought up to date.
+constexpr std::uint8_t ReadoutGreen = 0x1F;
+constexpr std::uint64_t ReadoutPeriod = 500000;  // microseconds
+
+// ---------------------------------------------------------------------------------------------
+// State of the run
+
+Display* display = nullptr;
+Window window = 0;           // the window drawn on
+bool ownWindow = false;      // made by the program, and destroyed by it at the end
+bool clearRootAtEnd = false; // the root window, asked for with -root: its background comes back
+bool onRoot = false;         // a root window, laid out by its monitors
+bool monitorsKnown = false;  // the server tells the monitors (RandR 1.5)
+int randrEventBase = -1;
+Atom protocolsAtom = None, deleteAtom = None;
+std::int32_t windowWidth = 0, windowHeight = 0;
+
+GC gc = nullptr;
+XFontStruct* readoutFont = nullptr;
+unsigned long blackPixel = 0, readoutPixel = 0;
+bool showReadout = false;  // -fps, once the first rate is known
+
+FramePlacement placement = {};
+std::vector<std::uint32_t> shrunkPicture;
+const std::uint32_t* frame = nullptr;  // the last frame built
+
+bool layoutDue = true;      // the window's size or the monitors have changed
+bool repaintDue = true;     // part of the window lost its picture: black around the frame again
+bool endRequested = false;  // the user closed the window, or it was destroyed
+
+volatile std::sig_atomic_t endSignal = 0;
+sigset_t waitMask;  // the signal mask while waiting: the ending signals let through
+
+// ---------------------------------------------------------------------------------------------
+// Time and signals
+
+std::uint64_t NowMicros() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+}
+
+// The millisecond tick count, since boot and wrapping at 2^32 as the Windows one does.
+std::uint32_t TickCount(std::uint64_t micros) { return static_cast<std::uint32_t>(micros / 1000u); }
+
+extern "C" void OnEndingSignal(int) { endSignal = 1; }
+
+// SIGTERM, SIGINT and SIGHUP end the run. They are held back except while the program waits, so
+// that one arriving during a frame ends the wait that follows it rather than slipping in before
+// the wait begins; one ignored from the start (as under nohup) stays ignored. A lost connection
+// is told by Xlib rather than by SIGPIPE.
+void SetUpSignals() {
+    const int ending[] = {SIGTERM, SIGINT, SIGHUP};
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : ending) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &waitMask);
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : ending) {
+        sigdelset(&waitMask, sig);
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &action, nullptr);
+    }
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// Waits until the X server has something to say, an ending signal comes or `timeout`
+// microseconds pass (no limit when negative).
+void WaitForX(std::int64_t timeout) {
+    XFlush(display);
+    if (XEventsQueued(display, QueuedAlready) > 0) return;
+    pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+    timespec limit = {static_cast<time_t>(timeout / 1000000), static_cast<long>(timeout % 1000000) * 1000};
+    ppoll(&connection, 1, timeout < 0 ? nullptr : &limit, &waitMask);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window
+
+bool MakeOwnWindow() {
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
+    window = XCreateWindow(display, RootWindow(display, screen), 0, 0, FrameSize, FrameSize, 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
+                           &attributes);
+    XStoreName(display, window, "PellinScr");
+    char name[] = "pellinscr", className[] = "PellinScr";
+    XClassHint hint = {name, className};
+    XSetClassHint(display, window, &hint);
+    protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
+    deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &deleteAtom, 1);
+    XMapWindow(display, window);
+    ownWindow = true;
+    windowWidth = windowHeight = FrameSize;
+    return true;
+}
+
+// Takes the window of the given id, made by another program, or the root window.
+bool TakeWindow(Window id, XWindowAttributes& attributes) {
+    BeginErrorCatch(display);
+    const Status found = XGetWindowAttributes(display, id, &attributes);
+    if (EndErrorCatch(display) || found == 0) {
+        std::fprintf(stderr, "pellinscr: there is no window 0x%lx on the display\n", id);
+        return false;
+    }
+    window = id;
+    windowWidth = attributes.width;
+    windowHeight = attributes.height;
+    onRoot = id == attributes.root;
+    // Its owner's own events stay as they are: this program's selection is its own.
+    XSelectInput(display, window, ExposureMask | StructureNotifyMask);
+    return true;
+}
+
+// Opens the target and makes the frame's image in the format of its visual.
+bool OpenTarget(const DrawTarget& target) {
+    const int screen = DefaultScreen(display);
+    XWindowAttributes attributes = {};
+    switch (target.kind) {
+        case TargetKind::OwnWindow:
+            MakeOwnWindow();
+            if (!TakeWindow(window, attributes)) return false;
+            XSelectInput(display, window, ExposureMask | StructureNotifyMask | KeyPressMask);
+            break;
+        case TargetKind::Root:
+            if (!TakeWindow(RootWindow(display, screen), attributes)) return false;
+            clearRootAtEnd = true;
+            break;
+        case TargetKind::GivenWindow:
+            if (!TakeWindow(target.window, attributes)) return false;
+            break;
+    }
+    WatchWindow(window);
+
+    int errorBase = 0, major = 0, minor = 0;
+    if (onRoot && XRRQueryExtension(display, &randrEventBase, &errorBase) &&
+        XRRQueryVersion(display, &major, &minor)) {
+        monitorsKnown = major > 1 || (major == 1 && minor >= 5);
+        XRRSelectInput(display, window,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    } else {
+        randrEventBase = -1;
+    }
+
+    blackPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, 0, 0);
+    readoutPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, ReadoutGreen, 0);
+    gc = XCreateGC(display, window, 0, nullptr);
+    readoutFont = XLoadQueryFont(display, "fixed");
+    if (readoutFont != nullptr) XSetFont(display, gc, readoutFont->fid);
+    if (!CreateFrameImage(display, attributes.visual, attributes.depth, attributes.colormap)) {
+        std::fprintf(stderr, "pellinscr: no image can be made for the window's visual\n");
+        return false;
+    }
+    return true;
+}
+
+void CloseTarget() {
+    DestroyFrameImage();
+    if (readoutFont != nullptr) XFreeFont(display, readoutFont);
+    if (gc != nullptr) XFreeGC(display, gc);
+    const bool gone = WatchedWindowGone() || window == 0;
+    if (ownWindow && !gone) XDestroyWindow(display, window);
+    if (clearRootAtEnd) XClearWindow(display, window);
+    XCloseDisplay(display);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and painting
+
+std::vector<RootMonitor> ReadMonitors() {
+    std::vector<RootMonitor> monitors;
+    if (!monitorsKnown) return monitors;
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(display, window, True, &count);
+    for (int m = 0; m < count; ++m) {
+        monitors.push_back({info[m].x, info[m].y, info[m].width, info[m].height, info[m].primary != 0});
+    }
+    if (info != nullptr) XRRFreeMonitors(info);
+    return monitors;
+}
+
+void LayOut() {
+    if (onRoot) {
+        XWindowAttributes root = {};
+        if (XGetWindowAttributes(display, window, &root)) {
+            windowWidth = root.width;
+            windowHeight = root.height;
+        }
+        const std::vector<RootMonitor> monitors = ReadMonitors();
+        placement = PlaceOnRoot(windowWidth, windowHeight, monitors.data(),
+                                static_cast<int>(monitors.size()));
+    } else {
+        placement = PlaceInWindow(windowWidth, windowHeight);
+    }
+    if (placement.shrunk) shrunkPicture.resize(static_cast<std::size_t>(placement.side * placement.side));
+    layoutDue = false;
+    repaintDue = true;
+}
+
+XRectangle Rectangle(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    return {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+            static_cast<unsigned short>(height)};
+}
+
+// Fills the window black everywhere but where the frame goes.
+void PaintAroundFrame() {
+    Region around = XCreateRegion();
+    XRectangle whole = Rectangle(0, 0, windowWidth, windowHeight);
+    XUnionRectWithRegion(&whole, around, around);
+    std::vector<XRectangle> shown;
+    if (placement.shrunk) {
+        shown.push_back(Rectangle(placement.x, placement.y, placement.side, placement.side));
+    } else {
+        for (int k = 0; k < placement.layout.blitCount; ++k) {
+            const FrameBlit& b = placement.layout.blits[k];
+            shown.push_back(Rectangle(b.x, b.y, b.width, b.height));
+        }
+    }
+    for (XRectangle& part : shown) {
+        Region piece = XCreateRegion();
+        XUnionRectWithRegion(&part, piece, piece);
+        XSubtractRegion(around, piece, around);
+        XDestroyRegion(piece);
+    }
+    XSetRegion(display, gc, around);
+    XSetForeground(display, gc, blackPixel);
+    XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(windowWidth),
+                   static_cast<unsigned>(windowHeight));
+    XSetClipMask(display, gc, None);
+    XDestroyRegion(around);
+}
+
+void DrawReadout() {
+    if (!showReadout || readoutFont == nullptr) return;
+    XSetForeground(display, gc, readoutPixel);
+    XSetBackground(display, gc, blackPixel);
+    // The readout's corner is the top left of its text, as on Windows; X draws from the baseline.
+    XDrawImageString(display, window, gc, placement.layout.readoutX,
+                     placement.layout.readoutY + readoutFont->ascent, numberText + FpsTextStart,
+                     FpsTextLength);
+}
+
+// Shows the last frame built: unscaled on every monitor's part, or shrunk into its square.
+void ShowFrame() {
+    if (repaintDue) PaintAroundFrame();
+    repaintDue = false;
+    if (frame == nullptr) return;
+    if (placement.shrunk) {
+        ShrinkFrame(frame, placement.side, shrunkPicture.data());
+        FillFrameImage(shrunkPicture.data(), placement.side, placement.side);
+        PutFrameImage(window, gc, 0, 0, placement.x, placement.y, placement.side, placement.side);
+    } else {
+        FillFrameImage(frame + (FrameSize - 1) * FrameSize, -FrameSize, FrameSize);
+        for (int k = 0; k < placement.layout.blitCount; ++k) {
+            const FrameBlit& b = placement.layout.blits[k];
+            PutFrameImage(window, gc, b.frameX, b.frameY, b.x, b.y, b.width, b.height);
+        }
+    }
+    DrawReadout();
+    // The image is written again for the next frame only once the server has taken this one.
+    XSync(display, False);
+}
+
+// Builds the next frame, with the shading of the window it is shown in.
+void BuildFor(std::uint32_t ticks) {
+    UseShading(placement.shrunk);
+    frame = BuildNextFrame(ticks);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void OnConfigure(const XConfigureEvent& event) {
+    if (event.window != window) return;
+    if (event.width != windowWidth || event.height != windowHeight) layoutDue = true;
+    windowWidth = event.width;
+    windowHeight = event.height;
+}
+
+void OnDestroy(const XDestroyWindowEvent& event) {
+    if (event.window != window) return;
+    endRequested = true;
+    window = 0;
+}
+
+void OnKeyPress(XKeyEvent& event) {
+    char text[8] = {};
+    KeySym key = NoSymbol;
+    const int length = XLookupString(&event, text, sizeof text, &key, nullptr);
+    if (key == XK_Escape || (length == 1 && (text[0] == 'q' || text[0] == 'Q'))) endRequested = true;
+}
+
+void OnClientMessage(const XClientMessageEvent& event) {
+    if (ownWindow && event.message_type == protocolsAtom &&
+        static_cast<Atom>(event.data.l[0]) == deleteAtom) {
+        endRequested = true;
+    }
+}
+
+void HandleEvent(XEvent& event) {
+    switch (event.type) {
+        case ConfigureNotify: OnConfigure(event.xconfigure); return;
+        case Expose: repaintDue = true; return;
+        case DestroyNotify: OnDestroy(event.xdestroywindow); return;
+        case KeyPress: OnKeyPress(event.xkey); return;
+        case ClientMessage: OnClientMessage(event.xclient); return;
+        default: break;
+    }
+    if (randrEventBase >= 0 &&
+        (event.type == randrEventBase + RRScreenChangeNotify || event.type == randrEventBase + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        layoutDue = true;
+    }
+}
+
+void HandlePendingEvents() {
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        HandleEvent(event);
+    }
+}
+
+bool RunEnded() {
+    return endSignal != 0 || endRequested || WatchedWindowGone() || XRequestFailed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frames
+
+void RunFrames(const SaverOptions& options) {
+    const std::uint64_t start = NowMicros();
+    const std::uint32_t startTicks = TickCount(start);
+    const std::uint32_t firstTicks = options.ticksGiven ? options.firstTicks : startTicks;
+    lastFpsTicks = startTicks;
+    std::uint64_t nextFrame = start, nextReadout = start + ReadoutPeriod;
+    std::uint32_t framesShown = 0;
+    bool builtShrunk = false;
+
+    while (true) {
+        HandlePendingEvents();
+        if (RunEnded()) return;
+        if (layoutDue) LayOut();
+        const std::uint64_t now = NowMicros();
+        if (options.still) {
+            // The one frame, built again only when the window's kind of shading changes.
+            if (frame == nullptr || builtShrunk != placement.shrunk) {
+                SeekRenderer(options.firstFrame);
+                BuildFor(firstTicks);
+                builtShrunk = placement.shrunk;
+                ShowFrame();
+            } else if (repaintDue) {
+                ShowFrame();
+            }
+        } else if (now >= nextFrame) {
+            // The next frame starts the delay after this one started, however long this one takes.
+            nextFrame = now + options.delay;
+            framesSinceFps.fetch_add(1);
+            BuildFor(firstTicks + (TickCount(now) - startTicks));
+            ShowFrame();
+            if (options.count != 0 && ++framesShown == options.count) return;
+        } else if (repaintDue) {
+            ShowFrame();
+        }
+        if (options.fps && now >= nextReadout) {
+            UpdateFpsText(TickCount(now));
+            nextReadout = now + ReadoutPeriod;
+            showReadout = true;
+            DrawReadout();
+        }
+
+        const std::uint64_t after = NowMicros();
+        std::int64_t wait = -1;
+        if (!options.still) wait = nextFrame > after ? static_cast<std::int64_t>(nextFrame - after) : 0;
+        if (options.fps) {
+            const std::int64_t untilReadout =
+                nextReadout > after ? static_cast<std::int64_t>(nextReadout - after) : 0;
+            wait = wait < 0 ? untilReadout : std::min(wait, untilReadout);
+        }
+        WaitForX(wait);
+    }
+}
+
+}  // namespace
+
+int RunSaver(const SaverOptions& options, const DrawTarget& target) {
+    SetUpSignals();
+    display = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
+    if (display == nullptr) {
+        std::fprintf(stderr, "pellinscr: cannot open the display '%s'\n", XDisplayName(options.display.c_str()));
+        return 1;
+    }
+    InstallXErrorHandlers();
+    if (!OpenTarget(target)) {
+        CloseTarget();
+        return 1;
+    }
+    SetUpRenderer(options.points, options.firstFrame);
+    RunFrames(options);
+    ReleaseRenderer();
+    const bool failed = XRequestFailed();
+    CloseTarget();
+    return failed ? 1 : 0;
+}

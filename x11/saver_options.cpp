@@ -1,0 +1,213 @@
+// The X11 program's command line, read from a table of options, and the choice of its window.
+#include "x11/saver_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Quotes a command-line word for a message, with control characters shown as \xNN so that the
+// message stays on one line.
+std::string Quote(const char* text) {
+    std::string out = "'";
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "'";
+}
+
+int DigitValue(char c, bool hex) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (!hex) return -1;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+enum class NumberError { None, NotANumber, OutOfRange };
+
+// Reads digits only (and, where allowed, a 0x prefix) as a number within [min, max].
+NumberError ReadNumber(const char* text, bool allowHex, std::uint32_t min, std::uint32_t max,
+                       std::uint32_t& out) {
+    const bool hex = allowHex && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (*digits == '\0') return NumberError::NotANumber;
+    // max is below 2^32, so the running value cannot overflow 64 bits before it is stopped.
+    std::uint64_t value = 0;
+    bool tooLarge = false;
+    for (const char* p = digits; *p != '\0'; ++p) {
+        const int digit = DigitValue(*p, hex);
+        if (digit < 0) return NumberError::NotANumber;
+        if (!tooLarge) {
+            value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+            tooLarge = value > max;
+        }
+    }
+    if (tooLarge || value < min) return NumberError::OutOfRange;
+    out = static_cast<std::uint32_t>(value);
+    return NumberError::None;
+}
+
+enum class OptionKind { Number, HexNumber, Flag, Text };
+
+struct OptionDef {
+    const char* name;  // with one dash; two are taken too
+    OptionKind kind;
+    std::uint32_t min, max;
+    std::uint32_t SaverOptions::*number;  // Number and HexNumber
+    bool SaverOptions::*flag;             // Flag; for a number, set when it is given
+};
+
+constexpr std::uint32_t U32Max = 0xFFFFFFFFu;
+
+const OptionDef Options[] = {
+    {"-points", OptionKind::Number, 1, MaxSaverPoints, &SaverOptions::points, nullptr},
+    {"-delay", OptionKind::Number, 0, MaxDelay, &SaverOptions::delay, nullptr},
+    {"-fps", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::fps},
+    {"-root", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::root},
+    {"-window-id", OptionKind::HexNumber, 1, U32Max, &SaverOptions::windowId, nullptr},
+    {"-display", OptionKind::Text, 0, 0, nullptr, nullptr},
+    {"-frame", OptionKind::Number, 0, U32Max, &SaverOptions::firstFrame, nullptr},
+    {"-ticks", OptionKind::HexNumber, 0, U32Max, &SaverOptions::firstTicks, &SaverOptions::ticksGiven},
+    {"-still", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::still},
+    {"-count", OptionKind::Number, 1, U32Max, &SaverOptions::count, nullptr},
+};
+constexpr std::size_t OptionTotal = sizeof Options / sizeof Options[0];
+
+// The option a word names, with one dash or two; null when none.
+const OptionDef* FindOption(const char* word) {
+    const char* single = std::strncmp(word, "--", 2) == 0 ? word + 1 : word;
+    for (const OptionDef& def : Options) {
+        if (std::strcmp(single, def.name) == 0) return &def;
+    }
+    return nullptr;
+}
+
+SaverParseResult Fail(std::string message) {
+    SaverParseResult result;
+    result.status = SaverParse::Error;
+    result.error = std::move(message);
+    return result;
+}
+
+}  // namespace
+
+SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
+    SaverParseResult result;
+    SaverOptions& opts = result.options;
+    bool seen[OptionTotal] = {};
+
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-help") == 0 ||
+            std::strcmp(arg, "-h") == 0) {
+            result.status = SaverParse::Help;
+            return result;
+        }
+        const OptionDef* def = FindOption(arg);
+        if (def == nullptr) {
+            if (arg[0] == '-') return Fail("unknown option " + Quote(arg) + " (see --help)");
+            return Fail("unexpected argument " + Quote(arg) + " (options start with -)");
+        }
+        bool& wasSeen = seen[def - Options];
+        if (wasSeen) return Fail(std::string(def->name) + " given more than once");
+        wasSeen = true;
+
+        if (def->kind == OptionKind::Flag) {
+            opts.*(def->flag) = true;
+            continue;
+        }
+        // No value starts with a dash: numbers take no sign and display names never do.
+        if (i + 1 >= argc || argv[i + 1][0] == '-') {
+            return Fail(std::string(def->name) + " needs a value");
+        }
+        const char* value = argv[++i];
+        if (def->kind == OptionKind::Text) {
+            if (*value == '\0') return Fail(std::string(def->name) + ": empty value");
+            opts.display = value;
+            continue;
+        }
+        const bool hex = def->kind == OptionKind::HexNumber;
+        switch (ReadNumber(value, hex, def->min, def->max, opts.*(def->number))) {
+            case NumberError::None: break;
+            case NumberError::NotANumber:
+                return Fail(std::string(def->name) + ": " + Quote(value) + " is not a " +
+                            (hex ? "decimal or 0x hexadecimal" : "decimal") + " number");
+            case NumberError::OutOfRange:
+                return Fail(std::string(def->name) + ": " + Quote(value) + " is out of range " +
+                            std::to_string(def->min) + ".." + std::to_string(def->max));
+        }
+        if (def->flag != nullptr) opts.*(def->flag) = true;
+    }
+    if (opts.count != 0 && opts.still) return Fail("-count and -still exclude each other");
+    result.status = SaverParse::Run;
+    return result;
+}
+
+std::string SaverUsageText() {
+    return "Usage: pellinscr [options]\n"
+           "\n"
+           "A slowly turning cloud of points on eleven 3D shapes, drawn in a 480 x 480 frame:\n"
+           "an X11 screen saver for XScreenSaver and xsecurelock, or a window of its own.\n"
+           "\n"
+           "  -points N        points in the cloud, 1..99999 (default 5000)\n"
+           "  -delay US        microseconds from one frame to the next, 0..10000000\n"
+           "                   (default 20000: 50 frames a second, about 20 s a shape);\n"
+           "                   0 draws frames as fast as they are made\n"
+           "  -fps             show the frame rate at the top left, twice a second\n"
+           "  -root            draw on the root window, the frame centred on every monitor\n"
+           "                   (inside the window of $XSCREENSAVER_WINDOW when that is set)\n"
+           "  -window-id ID    draw on the window ID, decimal or 0x hexadecimal\n"
+           "  -display NAME    the X display (default $DISPLAY)\n"
+           "  -help, --help    show this text and exit\n"
+           "\n"
+           "Without -window-id the program draws on the window $XSCREENSAVER_WINDOW names,\n"
+           "as XScreenSaver and xsecurelock hand it over; without that and -root, in a\n"
+           "480 x 480 window of its own, which q or Escape closes. In a window smaller than\n"
+           "the frame the frame is shrunk to the window's height, every point white.\n"
+           "\n"
+           "For tests and pictures:\n"
+           "  -frame F         start at frame F of the cycle, 0..4294967295 (default 0)\n"
+           "  -ticks T         the millisecond tick count of the first frame, decimal or 0x\n"
+           "                   hexadecimal (default the system's); it sets the turn\n"
+           "  -still           draw the first frame only, and keep showing it\n"
+           "  -count K         end after K frames, 1..4294967295\n"
+           "\n"
+           "Options take one dash or two, and each may be given once. On a bad option one\n"
+           "line goes to stderr and the exit status is 2. SIGTERM, SIGINT and SIGHUP end the\n"
+           "program with status 0.\n";
+}
+
+std::uint32_t ParseWindowId(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    std::string word = text;
+    while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.pop_back();
+    std::uint32_t id = 0;
+    return ReadNumber(word.c_str(), true, 1, U32Max, id) == NumberError::None ? id : 0;
+}
+
+bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarget& target,
+                  std::string& error) {
+    if (options.windowId != 0) {
+        target = {TargetKind::GivenWindow, options.windowId};
+        return true;
+    }
+    if (handedOver != nullptr && *handedOver != '\0') {
+        const std::uint32_t id = ParseWindowId(handedOver);
+        if (id == 0) {
+            error = "XSCREENSAVER_WINDOW: " + Quote(handedOver) + " is not a window id";
+            return false;
+        }
+        target = {TargetKind::GivenWindow, id};
+        return true;
+    }
+    target = {options.root ? TargetKind::Root : TargetKind::OwnWindow, 0};
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The X11 program's command line and the choice of the window it draws on: pure functions of the
+// arguments and of the XSCREENSAVER_WINDOW value, so that they build and are tested anywhere.
+
+#include <cstdint>
+#include <string>
+
+// The points and delay the program accepts, and the pace it keeps without -delay.
+inline constexpr std::uint32_t MaxSaverPoints = 99999;
+inline constexpr std::uint32_t DefaultDelay = 20000;   // microseconds: 50 frames a second
+inline constexpr std::uint32_t MaxDelay = 10000000;    // ten seconds a frame
+
+struct SaverOptions {
+    std::uint32_t points = 5000;
+    std::uint32_t delay = DefaultDelay;  // microseconds from the start of a frame to the next
+    bool fps = false;                    // the frame-rate readout
+    bool root = false;                   // the (virtual) root window
+    std::uint32_t windowId = 0;          // -window-id; 0 when not given
+    std::string display;                 // -display; empty for $DISPLAY
+    std::uint32_t firstFrame = 0;        // frame index of the first frame shown
+    std::uint32_t firstTicks = 0;        // tick count of the first frame, when ticksGiven
+    bool ticksGiven = false;             // else the first frame takes the system's tick count
+    bool still = false;                  // draw the first frame only, and keep showing it
+    std::uint32_t count = 0;             // frames to draw before ending; 0 for no end
+
+    bool operator==(const SaverOptions&) const = default;
+};
+
+enum class SaverParse { Run, Help, Error };
+
+struct SaverParseResult {
+    SaverParse status = SaverParse::Error;
+    SaverOptions options;
+    std::string error;  // one line without a newline, set when status is Error
+};
+
+// Reads argv[1..argc-1]. Every option is written with one dash or two, as XScreenSaver's hacks
+// take them, and may be given once; the first problem found is reported.
+SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]);
+
+// The --help text, ending in a newline.
+std::string SaverUsageText();
+
+// Reads a window id written in decimal or 0x hexadecimal, 1 to 0xFFFFFFFF, with nothing else
+// around it but blanks. Returns 0 when the text is no such number.
+std::uint32_t ParseWindowId(const char* text);
+
+enum class TargetKind { OwnWindow, GivenWindow, Root };
+
+struct DrawTarget {
+    TargetKind kind;
+    std::uint32_t window;  // the given window's id; 0 otherwise
+};
+
+// Where the program draws: the window of -window-id; else the one XSCREENSAVER_WINDOW names
+// (`handedOver`, null or empty when unset), which is what -root means under XScreenSaver and
+// xsecurelock, since their hacks are started with -root inside the window they hand over; else
+// the root window with -root; else a window of the program's own. A handed-over value that is no
+// window id is an error, told in `error`.
+bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarget& target,
+                  std::string& error);

@@ -1,0 +1,24 @@
+#pragma once
+
+// The renderer as the X11 program drives it. Every set-up of the renderer's process-wide records
+// (point set, frame buffer, seeding, shading, schedule) is here and nowhere else in the program.
+
+#include <cstdint>
+
+// Allocates the point set of `points` entries and the frame buffer, seeds the points and puts the
+// schedule so that the first frame built is frame `firstFrame`.
+void SetUpRenderer(std::uint32_t points, std::uint32_t firstFrame);
+
+// Puts the schedule so that the next frame built is frame `frame`.
+void SeekRenderer(std::uint32_t frame);
+
+// The full-screen shading, or the preview's, where every point is white; for the frames built
+// from now on.
+void UseShading(bool preview);
+
+// Clears the frame buffer and builds the next frame at the given millisecond tick count.
+// Returns the frame: FramePixels words of 0x00RRGGBB grey, rows bottom-up.
+const std::uint32_t* BuildNextFrame(std::uint32_t ticks);
+
+// Frees the point set and the frame buffer.
+void ReleaseRenderer();
