@@ -1,0 +1,220 @@
+# Shared by the X11 program's end-to-end scripts: the real build/native/pellinscr on virtual X
+# screens of the scripts' own (Xvfb), driven with real X input (xdotool) and checked on
+# screenshots (ImageMagick's import) against the frames of build/native/render-frames. The
+# scripts source this file from the project root; scripts/test-x11 runs them all.
+
+BUILD_DIR=${BUILD_DIR:-build/native}
+SAVER="$PWD/$BUILD_DIR/pellinscr"
+RENDER_FRAMES="$PWD/$BUILD_DIR/render-frames"
+TEST_WINDOW="$PWD/$BUILD_DIR/x11-e2e/test-window"
+RUN_DIR="$PWD/$BUILD_DIR/x11-e2e/run/$(basename "$0" .sh)"
+passed=0
+failed=0
+saver_pid=
+window_pid=
+xvfb_pids=()
+
+check() {
+    local name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "ok    $name"
+    else
+        failed=$((failed + 1))
+        echo "FAIL  $name"
+    fi
+}
+
+# Passes when the value the program gave ($2) is the one expected ($3).
+expect() {
+    local name=$1 actual=$2 expected=$3
+    if [ "$actual" = "$expected" ]; then
+        check "$name" true
+    else
+        check "$name (got $actual, want $expected)" false
+    fi
+}
+
+# A figure measured, not checked.
+report() { echo "info  $*"; }
+
+finish() {
+    cleanup_x11
+    if [ "$failed" -ne 0 ] && [ -s "$RUN_DIR/saver.log" ]; then
+        echo "---- $RUN_DIR/saver.log"
+        tail -20 "$RUN_DIR/saver.log"
+    fi
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+
+# Starts a virtual screen of its own on a free display number (extra arguments go to Xvfb) and
+# points DISPLAY at it.
+open_screen() {
+    local ready="$RUN_DIR/display.$RANDOM"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$ready" >>"$RUN_DIR/xvfb.log" 2>&1 &
+    xvfb_pids+=($!)
+    for _ in $(seq 100); do
+        [ -s "$ready" ] && break
+        sleep 0.1
+    done
+    [ -s "$ready" ] || { echo "Xvfb did not start:"; tail -5 "$RUN_DIR/xvfb.log"; exit 1; }
+    export DISPLAY=":$(cat "$ready")"
+}
+
+# Starts the program with the given arguments in the background; saver_pid is its process.
+start_saver() {
+    "$SAVER" "$@" >>"$RUN_DIR/saver.log" 2>&1 &
+    saver_pid=$!
+}
+
+# Waits up to $2 seconds for the background process $1 of this shell to end and leaves its exit
+# code in exit_code, or "running" when it has not ended.
+wait_process_exit() {
+    local deadline=$((SECONDS + $2))
+    exit_code=running
+    while kill -0 "$1" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || return 0
+        sleep 0.05
+    done
+    exit_code=0
+    wait "$1" || exit_code=$?
+}
+
+# The same for the program, leaving the exit code in saver_exit.
+wait_saver_exit() {
+    wait_process_exit "$saver_pid" "$1"
+    saver_exit=$exit_code
+    [ "$saver_exit" = running ] || saver_pid=
+}
+
+stop_saver() {
+    if [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; then
+        kill "$saver_pid" 2>/dev/null || true
+        wait "$saver_pid" 2>/dev/null || true
+    fi
+    saver_pid=
+}
+
+saver_running() { [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; }
+
+# Makes a blue width x height window of another client at (20, 20): window_id, window_pid.
+make_window() {
+    local out="$RUN_DIR/window.id"
+    rm -f "$out"
+    "$TEST_WINDOW" make "$1" "$2" >"$out" &
+    window_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$out" ] && break
+        sleep 0.05
+    done
+    window_id=$(head -1 "$out")
+}
+
+# Ends the window's client, and with it the window.
+end_window() {
+    [ -z "$window_pid" ] || { kill "$window_pid" 2>/dev/null; wait "$window_pid" 2>/dev/null; }
+    window_pid=
+}
+
+# Waits up to $2 seconds for a window named $1 and leaves its id in found_window.
+wait_named_window() {
+    local deadline=$((SECONDS + $2))
+    found_window=
+    until found_window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$found_window" ]; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# A screenshot of one window ($1), or of the root window.
+shot() { import -window "$1" "$2"; }
+
+# The frame render-frames makes of frame $1 at tick count $2 with $3 points; a fourth argument
+# --preview asks for the preview's shading. Prints the file's path.
+reference() {
+    local out="$RUN_DIR/ref-$1-$2-$3${4:-}.pgm"
+    [ -s "$out" ] || "$RENDER_FRAMES" --frame "$1" --ticks "$2" --points "$3" ${4:+"$4"} --out "$out"
+    echo "$out"
+}
+
+# The 480 x 480 picture $1 shrunk to $2 x $2 into $3: each source pixel falls on the destination
+# pixel under its centre, (2k + 1) * side / 960 rounded down across and down, and each
+# destination pixel keeps the brightest of those that fall on it.
+shrink_picture() {
+    convert "$1" -compress none pgm:- | awk -v side="$2" '
+        { for (i = 1; i <= NF; i++) word[n++] = $i }
+        END {
+            for (k = 0; k < side * side; k++) out[k] = 0
+            for (r = 0; r < 480; r++) {
+                dr = int((2 * r + 1) * side / 960)
+                for (c = 0; c < 480; c++) {
+                    v = word[4 + r * 480 + c] + 0
+                    k = dr * side + int((2 * c + 1) * side / 960)
+                    if (v > out[k]) out[k] = v
+                }
+            }
+            print "P2"; print side, side; print 255
+            for (k = 0; k < side * side; k++) print out[k]
+        }' >"$3"
+}
+
+# What a width x height window ($1, $2) must show of frame $3 at tick count $4 with $5 points,
+# into $6: black, with the frame centred unscaled when the window holds it, or else shrunk to the
+# window's height (to 480 when taller) with every point white, centred the same way.
+expected_window() {
+    local w=$1 h=$2 picture side x y
+    if [ "$w" -ge 480 ] && [ "$h" -ge 480 ]; then
+        picture=$(reference "$3" "$4" "$5")
+        side=480
+    else
+        side=$((h < 480 ? h : 480))
+        picture="$RUN_DIR/shrunk-$3-$4-$5-$side.pgm"
+        shrink_picture "$(reference "$3" "$4" "$5" --preview)" "$side" "$picture"
+    fi
+    x=$(((w - side) >> 1)) y=$(((h - side) >> 1))
+    convert -size "${w}x${h}" xc:black "$picture" -geometry "$(printf '%+d%+d' "$x" "$y")" -composite \
+        -depth 8 "$6"
+}
+
+# Pixels that differ between two pictures.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
+
+# Waits up to $3 seconds for window $1 to show exactly picture $2; the last count of differing
+# pixels is left in picture_diff.
+wait_for_picture() {
+    local deadline=$((SECONDS + $3)) shot_file="$RUN_DIR/shot.png"
+    while true; do
+        shot "$1" "$shot_file" 2>/dev/null
+        picture_diff=$(differing_pixels "$shot_file" "$2")
+        [ "$picture_diff" = 0 ] && return 0
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+# The shared-memory segments process $1 made and that are still there.
+segments_of() { awk -v pid="$1" 'NR > 1 && $5 == pid { n++ } END { print n + 0 }' /proc/sysvipc/shm; }
+
+# The distinct colours of a region "WxH+X+Y" of a picture, one "r,g,b" a line.
+colours() {
+    convert "$1" -crop "$2" +repage -depth 8 -format %c histogram:info: |
+        sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+)\).*/\1,\2,\3/' | sort -u
+}
+
+# The readout in the 100 x 30 box at ($2, $3) of a picture: dark green 0x1F00 on black, and
+# nothing else.
+readout_is_dark_green() { [ "$(colours "$1" "100x30+$2+$3")" = "$(printf '0,0,0\n0,31,0')" ]; }
+
+cleanup_x11() {
+    stop_saver
+    end_window
+    local pid
+    for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    xvfb_pids=()
+}
+
+rm -rf "$RUN_DIR"
+mkdir -p "$RUN_DIR"
+trap cleanup_x11 EXIT

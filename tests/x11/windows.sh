@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# pellinscr in the windows it is given and in its own, on a virtual 1024 x 768 screen: a still
+# frame must be render-frames' frame pixel for pixel, centred in a large window and shrunk in a
+# small one, with shared memory, without the extension and over TCP; -window-id and
+# XSCREENSAVER_WINDOW draw into the window another client made; a resize re-centres, destroying
+# the window ends the program; its own window is closed by q, Escape and the window manager's
+# close; bad options exit with status 2.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+. tests/x11/lib.sh
+
+# Frame $3 at tick count $4 with $5 points, still, in a $1 x $2 window of another client given
+# with -window-id: shown exactly, and the rest of the window black.
+still_in_window() {
+    local w=$1 h=$2 frame=$3 ticks=$4 points=$5 expected="$RUN_DIR/expected-$1x$2-$3.png"
+    make_window "$w" "$h"
+    expected_window "$w" "$h" "$frame" "$ticks" "$points" "$expected"
+    start_saver -window-id "$window_id" -frame "$frame" -ticks "$ticks" -points "$points" -still
+    check "${variant}$w x $h window, frame $frame at $ticks ticks, $points points: render-frames' frame exactly" \
+        wait_for_picture "$window_id" "$expected" 10
+    [ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
+    stop_saver
+    end_window
+}
+
+variant=
+open_screen
+
+# Shapes across the cycle (CubeCross, the morph into PulsingBall, SpiralGalaxy, DropRipple,
+# Torus, FourBalls), turns, and point counts from one to the most.
+still_in_window 480 480 0 0 5000
+still_in_window 700 560 1100 123456 5000
+still_in_window 1000 700 2100 0xFFFFFF00 99999
+still_in_window 640 480 4500 777 1
+still_in_window 500 520 8300 31337 20000
+still_in_window 600 600 11263 4000000000 5000
+# Small windows, the sizes of XScreenSaver's preview: the frame shrunk to the window's height.
+still_in_window 320 240 2100 5000 5000
+still_in_window 400 300 5000 98765 99999
+still_in_window 200 150 9300 42 20000
+# Taller than the frame but narrower: its own size, every point white, cut at the sides.
+still_in_window 300 600 3000 2222 5000
+
+# The same frame through a server without shared memory, and over TCP, where XPutImage sends it.
+for server in "-extension MIT-SHM" "-listen tcp -ac"; do
+    open_screen $server
+    variant="no MIT-SHM: "
+    [ "$server" = "${server#-listen}" ] || { export DISPLAY="localhost$DISPLAY"; variant="over TCP: "; }
+    still_in_window 700 560 1100 123456 5000
+    still_in_window 320 240 2100 5000 5000
+    cleanup_x11
+done
+variant=
+open_screen
+
+# Shared memory on this screen: one segment while running, none once it has ended.
+make_window 640 480
+start_saver -window-id "$window_id"
+sleep 1
+expect "a local server gets the frame through one shared-memory segment" "$(segments_of "$saver_pid")" 1
+pid=$saver_pid
+stop_saver
+expect "no segment is left once SIGTERM has ended it" "$(segments_of "$pid")" 0
+end_window
+
+# XSCREENSAVER_WINDOW hands the window over; -root inside it is what XScreenSaver asks for.
+make_window 800 600
+expected_window 800 600 4500 777 5000 "$RUN_DIR/expected-env.png"
+XSCREENSAVER_WINDOW=$window_id start_saver -frame 4500 -ticks 777 -still
+check "XSCREENSAVER_WINDOW: the frame in the window it names" wait_for_picture "$window_id" "$RUN_DIR/expected-env.png" 10
+stop_saver
+XSCREENSAVER_WINDOW=$window_id start_saver -root -frame 4500 -ticks 777 -still
+check "XSCREENSAVER_WINDOW with -root: still that window" wait_for_picture "$window_id" "$RUN_DIR/expected-env.png" 10
+
+# A resize re-centres; shrinking below the frame turns to the shrunk preview, and back.
+xdotool windowsize "$window_id" 1000 700
+expected_window 1000 700 4500 777 5000 "$RUN_DIR/expected-resized.png"
+check "resized to 1000 x 700: the frame centred again" wait_for_picture "$window_id" "$RUN_DIR/expected-resized.png" 10
+xdotool windowsize "$window_id" 360 270
+expected_window 360 270 4500 777 5000 "$RUN_DIR/expected-small.png"
+check "resized to 360 x 270: shrunk, every point white" wait_for_picture "$window_id" "$RUN_DIR/expected-small.png" 10
+xdotool windowsize "$window_id" 800 600
+check "back to 800 x 600: the full shading again" wait_for_picture "$window_id" "$RUN_DIR/expected-env.png" 10
+
+# Destroying the window ends the program.
+xdotool windowclose "$window_id"
+wait_saver_exit 10
+expect "destroying the window ends it with exit code 0" "$saver_exit" 0
+end_window
+
+# Running frames: the picture moves, and the readout comes up in dark green at (10, 10).
+make_window 640 480
+start_saver -window-id "$window_id" -fps
+sleep 1.5
+shot "$window_id" "$RUN_DIR/moving-1.png"
+sleep 0.5
+shot "$window_id" "$RUN_DIR/moving-2.png"
+check "frames follow one another" test "$(differing_pixels "$RUN_DIR/moving-1.png" "$RUN_DIR/moving-2.png")" != 0
+check "the readout at (10, 10) is dark green on black" readout_is_dark_green "$RUN_DIR/moving-2.png" 10 10
+check "the frame is grey" test "$(colours "$RUN_DIR/moving-2.png" 480x480+80+0 | awk -F, '$1 != $2 || $2 != $3' | wc -l)" = 0
+stop_saver
+end_window
+
+# Its own window: 480 x 480, titled, showing the frame, ended by q, by Escape, by the close.
+start_saver -frame 2100 -ticks 5000 -still
+check "with no window given, a window of its own named PellinScr" wait_named_window '^PellinScr$' 10
+own=$found_window
+expect "its size is 480 x 480" "$(xdotool getwindowgeometry "$own" | awk '/Geometry/ { print $2 }')" 480x480
+check "it shows the frame" wait_for_picture "$own" "$(reference 2100 5000 5000)" 10
+xdotool windowsize "$own" 300 200
+expected_window 300 200 2100 5000 5000 "$RUN_DIR/expected-own-small.png"
+check "made small, it shrinks the frame" wait_for_picture "$own" "$RUN_DIR/expected-own-small.png" 10
+xdotool windowfocus --sync "$own" key q
+wait_saver_exit 10
+expect "q closes it with exit code 0" "$saver_exit" 0
+
+start_saver
+wait_named_window '^PellinScr$' 10
+xdotool windowfocus --sync "$found_window" key Escape
+wait_saver_exit 10
+expect "Escape closes it with exit code 0" "$saver_exit" 0
+
+start_saver
+wait_named_window '^PellinScr$' 10
+"$TEST_WINDOW" close "$found_window"
+wait_saver_exit 10
+expect "the window manager's close ends it with exit code 0" "$saver_exit" 0
+check "and its window is gone" test -z "$(xdotool search --name '^PellinScr$' 2>/dev/null)"
+
+# Bad input: one line on stderr, exit code 2, no window.
+for bad in "-points 0" "-points 100000" "-delay abc" "-window-id" "-bogus" "-root -root"; do
+    "$SAVER" $bad >"$RUN_DIR/out.txt" 2>"$RUN_DIR/err.txt"
+    code=$?
+    expect "'$bad': exit code 2" "$code" 2
+    check "'$bad': one line on stderr, nothing on stdout" test "$(wc -l <"$RUN_DIR/err.txt") $(wc -c <"$RUN_DIR/out.txt")" = "1 0"
+done
+XSCREENSAVER_WINDOW=nonsense "$SAVER" 2>"$RUN_DIR/err.txt"
+expect "a handed-over value that is no window: exit code 2" "$?" 2
+"$SAVER" -window-id 0x7ffffff 2>"$RUN_DIR/err.txt"
+expect "a window id that names no window: exit code 1" "$?" 1
+check "and says so" grep -q 'no window 0x7ffffff' "$RUN_DIR/err.txt"
+"$SAVER" --help >"$RUN_DIR/out.txt"
+expect "--help: exit code 0" "$?" 0
+check "--help: names every option" grep -q -- '-window-id' "$RUN_DIR/out.txt"
+
+finish
