@@ -73,10 +73,11 @@ std::uint32_t TickCount(std::uint64_t micros) { return static_cast<std::uint32_t
 
 extern "C" void OnEndingSignal(int) { endSignal = 1; }
 
-// SIGTERM, SIGINT and SIGHUP end the run. They are held back except while the program waits, so
-// that one arriving during a frame ends the wait that follows it rather than slipping in before
-// the wait begins; one ignored from the start (as under nohup) stays ignored. A lost connection
-// is told by Xlib rather than by SIGPIPE.
+// SIGTERM, SIGINT and SIGHUP end the run, even when the program was started with them ignored (a
+// script's background job ignores SIGINT), since that is how savers are told to stop. They are
+// held back except while the program waits, so that one arriving during a frame ends the wait
+// that follows it rather than slipping in before the wait begins. A lost connection is told by
+// Xlib rather than by SIGPIPE.
 void SetUpSignals() {
     const int ending[] = {SIGTERM, SIGINT, SIGHUP};
     sigset_t held;
@@ -88,8 +89,6 @@ void SetUpSignals() {
     sigemptyset(&action.sa_mask);
     for (int sig : ending) {
         sigdelset(&waitMask, sig);
-        struct sigaction current {};
-        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         sigaction(sig, &action, nullptr);
     }
     signal(SIGPIPE, SIG_IGN);

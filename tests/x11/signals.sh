@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The signals XScreenSaver and xsecurelock end their savers with: SIGTERM ten times in a row while
+# the frames run at their pace, ten times while they run flat out at the most points, and while a
+# still frame waits; then SIGINT and SIGHUP. Each must end pellinscr with exit code 0, its shared
+# memory gone and the window it was given left alone. The time from the signal to the end is
+# measured and reported; the check allows it five seconds.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+. tests/x11/lib.sh
+
+open_screen
+make_window 640 480
+
+# Sends signal $1 to the running program and waits for it to end, at most five seconds; leaves
+# its exit code in signal_exit and the milliseconds it took in signal_ms.
+end_by_signal() {
+    local pid=$saver_pid start end watchdog
+    (sleep 5; kill -KILL "$pid" 2>/dev/null) &
+    watchdog=$!
+    start=$(date +%s%N)
+    kill "-$1" "$pid"
+    wait "$pid"
+    signal_exit=$?
+    end=$(date +%s%N)
+    kill "$watchdog" 2>/dev/null
+    wait "$watchdog" 2>/dev/null
+    saver_pid=
+    signal_ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }')
+    ended_pid=$pid
+}
+
+# Ten runs with the given options, each ended by SIGTERM; reports the slowest end and the median.
+ten_terms() {
+    local what=$1 run times=()
+    shift
+    for run in $(seq 10); do
+        start_saver -window-id "$window_id" "$@"
+        sleep 0.7
+        end_by_signal TERM
+        expect "$what, run $run: SIGTERM ends it with exit code 0" "$signal_exit" 0
+        expect "$what, run $run: no shared memory left" "$(segments_of "$ended_pid")" 0
+        times+=("$signal_ms")
+    done
+    report "$what: SIGTERM to exit, ms: ${times[*]}; slowest $(printf '%s\n' "${times[@]}" | sort -g | tail -1)," \
+        "median $(printf '%s\n' "${times[@]}" | sort -g | sed -n 5p)"
+}
+
+ten_terms "default pace, 5000 points"
+ten_terms "flat out, 99999 points" -delay 0 -points 99999
+ten_terms "a still frame" -still -points 99999
+
+check "the given window is still there" xdotool getwindowgeometry "$window_id" >/dev/null
+
+for sig in INT HUP; do
+    start_saver -fps
+    wait_named_window '^PellinScr$' 10
+    sleep 0.5
+    end_by_signal "$sig"
+    expect "SIG$sig ends it with exit code 0" "$signal_exit" 0
+    report "SIG$sig to exit: $signal_ms ms"
+    check "SIG$sig: its own window is gone" test -z "$(xdotool search --name '^PellinScr$' 2>/dev/null)"
+done
+
+finish
