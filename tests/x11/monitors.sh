@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# pellinscr -root on a desk of two monitors side by side: a 1024 x 768 primary with an 800 x 600
+# monitor to its left, on an X server of its own (Xorg's dummy driver, placed with xrandr, as the
+# Windows saver's run on two monitors has it). A still frame must be render-frames' frame exactly
+# in the centre of each monitor and everything else black; the readout sits at (10, 10) of the
+# primary; a mode change while it runs moves the frame to the new centre; once it has ended, the
+# desktop's background is back.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+. tests/x11/lib.sh
+
+desktop_colour='#3060a0'
+xorg_pid=
+end_desk() {
+    cleanup_x11
+    [ -z "$xorg_pid" ] || kill "$xorg_pid" 2>/dev/null
+}
+trap end_desk EXIT
+
+Xorg -displayfd 3 -config "$PWD/tests/e2e/xorg-dummy.conf" -noreset -nolisten tcp -logfile "$RUN_DIR/xorg.log" \
+    3>"$RUN_DIR/display" >"$RUN_DIR/xorg.out" 2>&1 &
+xorg_pid=$!
+for _ in $(seq 100); do
+    [ -s "$RUN_DIR/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$RUN_DIR/display" ]; then
+    echo "Xorg did not start:"
+    tail -20 "$RUN_DIR/xorg.out" "$RUN_DIR/xorg.log"
+    exit 1
+fi
+export DISPLAY=":$(cat "$RUN_DIR/display")"
+
+xrandr --newmode desk800x600 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+xrandr --newmode desk640x480 25.175 640 656 752 800 480 490 492 525 -hsync -vsync
+xrandr --addmode DUMMY1 desk800x600
+xrandr --addmode DUMMY1 desk640x480
+xrandr --fb 1824x768 --output DUMMY0 --mode 1024x768 --pos 800x0 --primary \
+    --output DUMMY1 --mode desk800x600 --pos 0x0
+xsetroot -solid "$desktop_colour"
+xrandr --listmonitors | sed 's/^/      /'
+
+frame=$(reference 2100 5000 5000)
+
+# The desk with the frame at each of the given corners "X,Y", into $1.
+expected_desk() {
+    local out=$1 corner args=()
+    shift
+    for corner in "$@"; do args+=("$frame" -geometry "+${corner%,*}+${corner#*,}" -composite); done
+    convert -size 1824x768 xc:black "${args[@]}" -depth 8 "$out"
+}
+
+# The primary's frame at (800 + 272, 144), the left monitor's at (160, 60).
+expected_desk "$RUN_DIR/expected-two.png" 1072,144 160,60
+start_saver -root -frame 2100 -ticks 5000 -still
+check "two monitors: the frame exactly in the centre of each, black elsewhere" \
+    wait_for_picture root "$RUN_DIR/expected-two.png" 10
+[ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
+
+# The left monitor at 640 x 480 leaves its square at (80, 0); the rest of the desk turns black.
+xrandr --output DUMMY1 --mode desk640x480
+expected_desk "$RUN_DIR/expected-changed.png" 1072,144 80,0
+check "the left monitor switched to 640 x 480: its frame moves to the new centre" \
+    wait_for_picture root "$RUN_DIR/expected-changed.png" 10
+[ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
+stop_saver
+xrandr --output DUMMY1 --mode desk800x600
+
+# Running, with the readout: the same frame on both monitors (a screenshot may fall between the
+# two copies of one frame, so a few are taken), the readout in dark green on the primary.
+same_on_both() {
+    local try
+    for try in 1 2 3 4 5; do
+        shot root "$RUN_DIR/running.png"
+        convert "$RUN_DIR/running.png" -crop 480x480+1072+144 +repage "$RUN_DIR/primary.png"
+        convert "$RUN_DIR/running.png" -crop 480x480+160+60 +repage "$RUN_DIR/left.png"
+        [ "$(differing_pixels "$RUN_DIR/primary.png" "$RUN_DIR/left.png")" = 0 ] && return 0
+    done
+    return 1
+}
+start_saver -root -fps
+sleep 1.5
+check "running: both monitors show the same frame" same_on_both
+check "running: the frame shows the cloud" test "$(convert "$RUN_DIR/primary.png" -format '%[fx:maxima]' info:)" != 0
+check "the readout at (10, 10) of the primary is dark green on black" readout_is_dark_green "$RUN_DIR/running.png" 810 10
+check "nothing lit outside the squares and the readout" test "$(convert "$RUN_DIR/running.png" -fill black \
+    -draw 'rectangle 1072,144 1551,623' -draw 'rectangle 160,60 639,539' -draw 'rectangle 810,10 909,39' \
+    -format '%[fx:maxima]' info:)" = 0
+
+stop_saver
+shot root "$RUN_DIR/after.png"
+expect "once it has ended, the desktop's background is back" "$(colours "$RUN_DIR/after.png" 1824x600+0+0)" "48,96,160"
+
+finish
