@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# pellinscr as xsecurelock's saver on a virtual screen: named by its full path in
+# XSECURELOCK_SAVER, it runs in the window xsecurelock hands over and shows the cloud centred;
+# named through a small script that gives it options, it shows a still frame pixel for pixel;
+# ending the locker ends it, its shared memory gone.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+. tests/x11/lib.sh
+
+locker_pid=
+end_locker() {
+    [ -z "$locker_pid" ] || { kill "$locker_pid" 2>/dev/null; wait "$locker_pid" 2>/dev/null; }
+    locker_pid=
+}
+trap 'end_locker; cleanup_x11' EXIT
+
+# Locks the screen with the saver $1.
+start_locker() {
+    XSECURELOCK_SAVER=$1 XSECURELOCK_NO_COMPOSITE=1 xsecurelock >>"$RUN_DIR/locker.log" 2>&1 &
+    locker_pid=$!
+}
+
+# The pellinscr process the locker started, once there is one (up to ten seconds).
+saver_of_locker() {
+    local deadline=$((SECONDS + 10)) pid
+    while true; do
+        pid=$(pgrep -n -x pellinscr)
+        [ -n "$pid" ] && { echo "$pid"; return 0; }
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+gone_within_ten_seconds() {
+    local deadline=$((SECONDS + 10))
+    while kill -0 "$1" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+
+open_screen
+
+start_locker "$SAVER"
+pid=$(saver_of_locker)
+check "the locker starts pellinscr" test -n "$pid"
+if [ -n "$pid" ]; then
+    check "it hands over its window in XSCREENSAVER_WINDOW" grep -qz '^XSCREENSAVER_WINDOW=[0-9x]' "/proc/$pid/environ"
+    sleep 1.5
+    shot root "$RUN_DIR/locked.png"
+    IFS='x+' read -r w h _ <<<"$(convert "$RUN_DIR/locked.png" -crop 480x480+272+144 +repage -format '%@' info:)"
+    check "the cloud shows in the centre of the screen" test "$w" -gt 100 -a "$h" -gt 100
+    check "nothing lit outside the centre" test "$(convert "$RUN_DIR/locked.png" -fill black \
+        -draw 'rectangle 272,144 751,623' -format '%[fx:maxima]' info:)" = 0
+    end_locker
+    check "ending the locker ends pellinscr" gone_within_ten_seconds "$pid"
+    expect "no shared memory is left" "$(segments_of "$pid")" 0
+fi
+
+# Options through a script, as the README suggests for settings other than the defaults.
+cat >"$RUN_DIR/pellinscr-still" <<SCRIPT
+#!/bin/sh
+exec "$SAVER" -frame 8300 -ticks 31337 -points 20000 -still
+SCRIPT
+chmod +x "$RUN_DIR/pellinscr-still"
+expected_window 1024 768 8300 31337 20000 "$RUN_DIR/expected-locked.png"
+start_locker "$RUN_DIR/pellinscr-still"
+check "through a script with options: render-frames' frame exactly, centred" \
+    wait_for_picture root "$RUN_DIR/expected-locked.png" 15
+end_locker
+
+finish
