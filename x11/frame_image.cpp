@@ -67,8 +67,8 @@ bool CreatePlainImage(Display* display, Visual* visual, int depth) {
     image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                          FrameSize, FrameSize, 32, 0);
     if (image == nullptr) return false;
-    image->data = static_cast<char*>(
-        std::calloc(static_cast<std::size_t>(image->bytes_per_line), FrameSize));
+    image->data =
+        static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line), FrameSize));
     if (image->data != nullptr) return true;
     XDestroyImage(image);
     image = nullptr;
@@ -103,7 +103,9 @@ bool CreateFrameImage(Display* display, Visual* visual, int depth, Colormap colo
     return shared || CreatePlainImage(display, visual, depth);
 }
 
-bool FrameImageShared() { return shared; }
+bool FrameImageShared() {
+    return shared;
+}
 
 void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size) {
     const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -111,12 +113,14 @@ void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size) {
     for (int row = 0; row < size; ++row) {
         const std::uint32_t* source = top + row * stride;
         if (direct) {
-            auto* target = reinterpret_cast<std::uint32_t*>(image->data + row * image->bytes_per_line);
+            auto* target =
+                reinterpret_cast<std::uint32_t*>(image->data + row * image->bytes_per_line);
             for (int col = 0; col < size; ++col) {
                 target[col] = static_cast<std::uint32_t>(greyPixel[source[col] & 0xFFu]);
             }
         } else {
-            for (int col = 0; col < size; ++col) XPutPixel(image, col, row, greyPixel[source[col] & 0xFFu]);
+            for (int col = 0; col < size; ++col)
+                XPutPixel(image, col, row, greyPixel[source[col] & 0xFFu]);
         }
     }
 }

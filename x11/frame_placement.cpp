@@ -35,8 +35,9 @@ FramePlacement PlaceOnRoot(std::int32_t rootWidth, std::int32_t rootHeight,
     std::vector<ScreenRect> rects(static_cast<std::size_t>(monitorCount));
     for (int m = 0; m < monitorCount; ++m) {
         const RootMonitor& monitor = monitors[m];
-        rects[static_cast<std::size_t>(m)] = {monitor.x - originX, monitor.y - originY, monitor.x - originX + monitor.width,
-                    monitor.y - originY + monitor.height};
+        rects[static_cast<std::size_t>(m)] = {monitor.x - originX, monitor.y - originY,
+                                              monitor.x - originX + monitor.width,
+                                              monitor.y - originY + monitor.height};
     }
     FramePlacement placement = {};
     placement.layout =

@@ -33,11 +33,11 @@ constexpr std::uint64_t ReadoutPeriod = 500000;  // microseconds
 // State of the run
 
 Display* display = nullptr;
-Window window = 0;           // the window drawn on
-bool ownWindow = false;      // made by the program, and destroyed by it at the end
-bool clearRootAtEnd = false; // the root window, asked for with -root: its background comes back
-bool onRoot = false;         // a root window, laid out by its monitors
-bool monitorsKnown = false;  // the server tells the monitors (RandR 1.5)
+Window window = 0;            // the window drawn on
+bool ownWindow = false;       // made by the program, and destroyed by it at the end
+bool clearRootAtEnd = false;  // the root window, asked for with -root: its background comes back
+bool onRoot = false;          // a root window, laid out by its monitors
+bool monitorsKnown = false;   // the server tells the monitors (RandR 1.5)
 int randrEventBase = -1;
 Atom protocolsAtom = None, deleteAtom = None;
 std::int32_t windowWidth = 0, windowHeight = 0;
@@ -69,9 +69,13 @@ std::uint64_t NowMicros() {
 }
 
 // The millisecond tick count, since boot and wrapping at 2^32 as the Windows one does.
-std::uint32_t TickCount(std::uint64_t micros) { return static_cast<std::uint32_t>(micros / 1000u); }
+std::uint32_t TickCount(std::uint64_t micros) {
+    return static_cast<std::uint32_t>(micros / 1000u);
+}
 
-extern "C" void OnEndingSignal(int) { endSignal = 1; }
+extern "C" void OnEndingSignal(int) {
+    endSignal = 1;
+}
 
 // SIGTERM, SIGINT and SIGHUP end the run, even when the program was started with them ignored (a
 // script's background job ignores SIGINT), since that is how savers are told to stop. They are
@@ -100,21 +104,24 @@ void WaitForX(std::int64_t timeout) {
     XFlush(display);
     if (XEventsQueued(display, QueuedAlready) > 0) return;
     pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-    timespec limit = {static_cast<time_t>(timeout / 1000000), static_cast<long>(timeout % 1000000) * 1000};
+    timespec limit = {static_cast<time_t>(timeout / 1000000),
+                      static_cast<long>(timeout % 1000000) * 1000};
     ppoll(&connection, 1, timeout < 0 ? nullptr : &limit, &waitMask);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The window
 
-bool MakeOwnWindow() {
+// The events the program follows on the window it draws on; on its own window, keys too.
+constexpr long WindowEvents = ExposureMask | StructureNotifyMask;
+
+// A 480 x 480 window, black, titled, that the window manager's close button asks to close.
+Window MakeOwnWindow() {
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = BlackPixel(display, screen);
-    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
     window = XCreateWindow(display, RootWindow(display, screen), 0, 0, FrameSize, FrameSize, 0,
-                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                           &attributes);
+                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
     XStoreName(display, window, "PellinScr");
     char name[] = "pellinscr", className[] = "PellinScr";
     XClassHint hint = {name, className};
@@ -122,14 +129,13 @@ bool MakeOwnWindow() {
     protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
     deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteAtom, 1);
-    XMapWindow(display, window);
     ownWindow = true;
-    windowWidth = windowHeight = FrameSize;
-    return true;
+    return window;
 }
 
-// Takes the window of the given id, made by another program, or the root window.
-bool TakeWindow(Window id, XWindowAttributes& attributes) {
+// Takes the window of the given id, the program's own, another program's or the root window, and
+// follows the given events on it.
+bool TakeWindow(Window id, long events, XWindowAttributes& attributes) {
     BeginErrorCatch(display);
     const Status found = XGetWindowAttributes(display, id, &attributes);
     if (EndErrorCatch(display) || found == 0) {
@@ -140,8 +146,8 @@ bool TakeWindow(Window id, XWindowAttributes& attributes) {
     windowWidth = attributes.width;
     windowHeight = attributes.height;
     onRoot = id == attributes.root;
-    // Its owner's own events stay as they are: this program's selection is its own.
-    XSelectInput(display, window, ExposureMask | StructureNotifyMask);
+    // Another owner's events stay as they are: each client's selection is its own.
+    XSelectInput(display, window, events);
     return true;
 }
 
@@ -151,16 +157,16 @@ bool OpenTarget(const DrawTarget& target) {
     XWindowAttributes attributes = {};
     switch (target.kind) {
         case TargetKind::OwnWindow:
-            MakeOwnWindow();
-            if (!TakeWindow(window, attributes)) return false;
-            XSelectInput(display, window, ExposureMask | StructureNotifyMask | KeyPressMask);
+            if (!TakeWindow(MakeOwnWindow(), WindowEvents | KeyPressMask, attributes)) return false;
+            // Mapped once its events are followed, so that its first exposure is seen.
+            XMapWindow(display, window);
             break;
         case TargetKind::Root:
-            if (!TakeWindow(RootWindow(display, screen), attributes)) return false;
+            if (!TakeWindow(RootWindow(display, screen), WindowEvents, attributes)) return false;
             clearRootAtEnd = true;
             break;
         case TargetKind::GivenWindow:
-            if (!TakeWindow(target.window, attributes)) return false;
+            if (!TakeWindow(target.window, WindowEvents, attributes)) return false;
             break;
     }
     WatchWindow(window);
@@ -169,8 +175,9 @@ bool OpenTarget(const DrawTarget& target) {
     if (onRoot && XRRQueryExtension(display, &randrEventBase, &errorBase) &&
         XRRQueryVersion(display, &major, &minor)) {
         monitorsKnown = major > 1 || (major == 1 && minor >= 5);
-        XRRSelectInput(display, window,
-                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        XRRSelectInput(
+            display, window,
+            RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     } else {
         randrEventBase = -1;
     }
@@ -206,7 +213,8 @@ std::vector<RootMonitor> ReadMonitors() {
     int count = 0;
     XRRMonitorInfo* info = XRRGetMonitors(display, window, True, &count);
     for (int m = 0; m < count; ++m) {
-        monitors.push_back({info[m].x, info[m].y, info[m].width, info[m].height, info[m].primary != 0});
+        monitors.push_back(
+            {info[m].x, info[m].y, info[m].width, info[m].height, info[m].primary != 0});
     }
     if (info != nullptr) XRRFreeMonitors(info);
     return monitors;
@@ -225,7 +233,8 @@ void LayOut() {
     } else {
         placement = PlaceInWindow(windowWidth, windowHeight);
     }
-    if (placement.shrunk) shrunkPicture.resize(static_cast<std::size_t>(placement.side * placement.side));
+    if (placement.shrunk)
+        shrunkPicture.resize(static_cast<std::size_t>(placement.side * placement.side));
     layoutDue = false;
     repaintDue = true;
 }
@@ -320,7 +329,8 @@ void OnKeyPress(XKeyEvent& event) {
     char text[8] = {};
     KeySym key = NoSymbol;
     const int length = XLookupString(&event, text, sizeof text, &key, nullptr);
-    if (key == XK_Escape || (length == 1 && (text[0] == 'q' || text[0] == 'Q'))) endRequested = true;
+    if (key == XK_Escape || (length == 1 && (text[0] == 'q' || text[0] == 'Q')))
+        endRequested = true;
 }
 
 void OnClientMessage(const XClientMessageEvent& event) {
@@ -332,15 +342,26 @@ void OnClientMessage(const XClientMessageEvent& event) {
 
 void HandleEvent(XEvent& event) {
     switch (event.type) {
-        case ConfigureNotify: OnConfigure(event.xconfigure); return;
-        case Expose: repaintDue = true; return;
-        case DestroyNotify: OnDestroy(event.xdestroywindow); return;
-        case KeyPress: OnKeyPress(event.xkey); return;
-        case ClientMessage: OnClientMessage(event.xclient); return;
-        default: break;
+        case ConfigureNotify:
+            OnConfigure(event.xconfigure);
+            return;
+        case Expose:
+            repaintDue = true;
+            return;
+        case DestroyNotify:
+            OnDestroy(event.xdestroywindow);
+            return;
+        case KeyPress:
+            OnKeyPress(event.xkey);
+            return;
+        case ClientMessage:
+            OnClientMessage(event.xclient);
+            return;
+        default:
+            break;
     }
-    if (randrEventBase >= 0 &&
-        (event.type == randrEventBase + RRScreenChangeNotify || event.type == randrEventBase + RRNotify)) {
+    if (randrEventBase >= 0 && (event.type == randrEventBase + RRScreenChangeNotify ||
+                                event.type == randrEventBase + RRNotify)) {
         XRRUpdateConfiguration(&event);
         layoutDue = true;
     }
@@ -404,7 +425,8 @@ void RunFrames(const SaverOptions& options) {
 
         const std::uint64_t after = NowMicros();
         std::int64_t wait = -1;
-        if (!options.still) wait = nextFrame > after ? static_cast<std::int64_t>(nextFrame - after) : 0;
+        if (!options.still)
+            wait = nextFrame > after ? static_cast<std::int64_t>(nextFrame - after) : 0;
         if (options.fps) {
             const std::int64_t untilReadout =
                 nextReadout > after ? static_cast<std::int64_t>(nextReadout - after) : 0;
@@ -420,7 +442,8 @@ int RunSaver(const SaverOptions& options, const DrawTarget& target) {
     SetUpSignals();
     display = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
     if (display == nullptr) {
-        std::fprintf(stderr, "pellinscr: cannot open the display '%s'\n", XDisplayName(options.display.c_str()));
+        std::fprintf(stderr, "pellinscr: cannot open the display '%s'\n",
+                     XDisplayName(options.display.c_str()));
         return 1;
     }
     InstallXErrorHandlers();

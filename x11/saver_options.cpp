@@ -75,7 +75,8 @@ const OptionDef Options[] = {
     {"-window-id", OptionKind::HexNumber, 1, U32Max, &SaverOptions::windowId, nullptr},
     {"-display", OptionKind::Text, 0, 0, nullptr, nullptr},
     {"-frame", OptionKind::Number, 0, U32Max, &SaverOptions::firstFrame, nullptr},
-    {"-ticks", OptionKind::HexNumber, 0, U32Max, &SaverOptions::firstTicks, &SaverOptions::ticksGiven},
+    {"-ticks", OptionKind::HexNumber, 0, U32Max, &SaverOptions::firstTicks,
+     &SaverOptions::ticksGiven},
     {"-still", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::still},
     {"-count", OptionKind::Number, 1, U32Max, &SaverOptions::count, nullptr},
 };
@@ -136,7 +137,8 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
         }
         const bool hex = def->kind == OptionKind::HexNumber;
         switch (ReadNumber(value, hex, def->min, def->max, opts.*(def->number))) {
-            case NumberError::None: break;
+            case NumberError::None:
+                break;
             case NumberError::NotANumber:
                 return Fail(std::string(def->name) + ": " + Quote(value) + " is not a " +
                             (hex ? "decimal or 0x hexadecimal" : "decimal") + " number");

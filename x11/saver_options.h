@@ -8,8 +8,8 @@
 
 // The points and delay the program accepts, and the pace it keeps without -delay.
 inline constexpr std::uint32_t MaxSaverPoints = 99999;
-inline constexpr std::uint32_t DefaultDelay = 20000;   // microseconds: 50 frames a second
-inline constexpr std::uint32_t MaxDelay = 10000000;    // ten seconds a frame
+inline constexpr std::uint32_t DefaultDelay = 20000;  // microseconds: 50 frames a second
+inline constexpr std::uint32_t MaxDelay = 10000000;   // ten seconds a frame
 
 struct SaverOptions {
     std::uint32_t points = 5000;

@@ -23,7 +23,9 @@ void SetUpRenderer(std::uint32_t points, std::uint32_t firstFrame) {
     SeekSchedule(firstFrame);
 }
 
-void SeekRenderer(std::uint32_t frame) { SeekSchedule(frame); }
+void SeekRenderer(std::uint32_t frame) {
+    SeekSchedule(frame);
+}
 
 void UseShading(bool preview) {
     ShadeScale = preview ? 0.0f : 0.5f;

@@ -41,9 +41,15 @@ void InstallXErrorHandlers() {
     XSetIOErrorHandler(OnConnectionLost);
 }
 
-void WatchWindow(Window window) { watchedWindow = window; }
-bool WatchedWindowGone() { return watchedGone; }
-bool XRequestFailed() { return requestFailed; }
+void WatchWindow(Window window) {
+    watchedWindow = window;
+}
+bool WatchedWindowGone() {
+    return watchedGone;
+}
+bool XRequestFailed() {
+    return requestFailed;
+}
 
 void BeginErrorCatch(Display* display) {
     XSync(display, False);

@@ -1,12 +1,13 @@
 // Where the frame goes in windows of many sizes and on desks of XRandR monitors, and its shrink
 // for small windows, worked out by hand.
+#include "x11/frame_placement.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "render/scene.h"
-#include "x11/frame_placement.h"
 
 namespace {
 
@@ -84,26 +85,47 @@ struct RootCase {
 };
 
 const RootCase rootCases[] = {
-    {"no monitors told: the root counts as one", 1024, 768, {}, 10, 10, {{272, 144, 480, 480, 0, 0}}},
-    {"an 800 x 600 monitor left of a 1024 x 768 primary, as the end-to-end desk", 1824, 768,
+    {"no monitors told: the root counts as one",
+     1024,
+     768,
+     {},
+     10,
+     10,
+     {{272, 144, 480, 480, 0, 0}}},
+    {"an 800 x 600 monitor left of a 1024 x 768 primary, as the end-to-end desk",
+     1824,
+     768,
      {{800, 0, 1024, 768, true}, {0, 0, 800, 600, false}},
-     810, 10,
+     810,
+     10,
      {{800 + 272, 144, 480, 480, 0, 0}, {160, 60, 480, 480, 0, 0}}},
-    {"the primary listed second", 1824, 768,
+    {"the primary listed second",
+     1824,
+     768,
      {{0, 0, 800, 600, false}, {800, 0, 1024, 768, true}},
-     810, 10,
+     810,
+     10,
      {{160, 60, 480, 480, 0, 0}, {800 + 272, 144, 480, 480, 0, 0}}},
-    {"none primary: the first listed takes its place", 2304, 1024,
+    {"none primary: the first listed takes its place",
+     2304,
+     1024,
      {{1280, 0, 1024, 768, false}, {0, 0, 1280, 1024, false}},
-     1290, 10,
+     1290,
+     10,
      {{1280 + 272, 144, 480, 480, 0, 0}, {400, 272, 480, 480, 0, 0}}},
-    {"the primary below another", 1024, 1536,
+    {"the primary below another",
+     1024,
+     1536,
      {{0, 0, 1024, 768, false}, {0, 768, 1024, 768, true}},
-     10, 778,
+     10,
+     778,
      {{272, 144, 480, 480, 0, 0}, {272, 768 + 144, 480, 480, 0, 0}}},
-    {"a monitor smaller than the frame, beside the primary: its middle, on it alone", 1344, 768,
+    {"a monitor smaller than the frame, beside the primary: its middle, on it alone",
+     1344,
+     768,
      {{0, 0, 1024, 768, true}, {1024, 0, 320, 200, false}},
-     10, 10,
+     10,
+     10,
      {{272, 144, 480, 480, 0, 0}, {1024, 0, 320, 200, 80, 140}}},
 };
 
@@ -186,7 +208,8 @@ TEST(ShrinkFrame, LeavesNoDestinationPixelUnfilledAtAnySide) {
     const std::vector<std::uint32_t> lit(FramePixels, 0x010101);
     for (int side = 1; side <= FrameSize; ++side) {
         const std::vector<std::uint32_t> out = Shrink(lit, side);
-        ASSERT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint32_t p) { return p == 0x010101; }))
+        ASSERT_TRUE(
+            std::all_of(out.begin(), out.end(), [](std::uint32_t p) { return p == 0x010101; }))
             << "side " << side;
     }
 }

@@ -1,11 +1,11 @@
 // The X11 program's command line and its choice of window, from tables of real command lines and
 // of the values XScreenSaver and xsecurelock hand over.
+#include "x11/saver_options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "x11/saver_options.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ struct ErrorCase {
 const ErrorCase errorCases[] = {
     {{"-points", "0"}, "-points: '0' is out of range 1..99999"},
     {{"-points", "100000"}, "-points: '100000' is out of range 1..99999"},
-    {{"-points", "99999999999999999999"}, "-points: '99999999999999999999' is out of range 1..99999"},
+    {{"-points", "99999999999999999999"},
+     "-points: '99999999999999999999' is out of range 1..99999"},
     {{"-points", "5k"}, "-points: '5k' is not a decimal number"},
     {{"-points", "0x10"}, "-points: '0x10' is not a decimal number"},
     {{"-points", ""}, "-points: '' is not a decimal number"},
@@ -119,10 +120,10 @@ struct WindowIdCase {
 };
 
 const WindowIdCase windowIdCases[] = {
-    {"0x600008", 0x600008},   // as XScreenSaver writes it
+    {"0x600008", 0x600008},  // as XScreenSaver writes it
     {"0X1a", 0x1A},
-    {"6291464", 6291464},     // decimal
-    {" 0x10\t", 0x10},        // blanks around it
+    {"6291464", 6291464},  // decimal
+    {" 0x10\t", 0x10},     // blanks around it
     {"0xFFFFFFFF", 0xFFFFFFFFu},
     {"0", 0},
     {"0x100000000", 0},
@@ -149,11 +150,26 @@ const TargetCase targetCases[] = {
     {"nothing given: a window of its own", {}, nullptr, TargetKind::OwnWindow, 0},
     {"an empty variable counts as unset", {}, "", TargetKind::OwnWindow, 0},
     {"-root alone: the root window", {"-root"}, nullptr, TargetKind::Root, 0},
-    {"the handed-over window, as xsecurelock starts a saver", {}, "0x600008", TargetKind::GivenWindow, 0x600008},
-    {"-root inside the handed-over window, as XScreenSaver starts a hack", {"-root"}, "0x600008",
-     TargetKind::GivenWindow, 0x600008},
-    {"-window-id wins over the variable", {"-window-id", "77"}, "0x600008", TargetKind::GivenWindow, 77},
-    {"-window-id wins over -root", {"-root", "-window-id", "0x4e"}, nullptr, TargetKind::GivenWindow, 0x4E},
+    {"the handed-over window, as xsecurelock starts a saver",
+     {},
+     "0x600008",
+     TargetKind::GivenWindow,
+     0x600008},
+    {"-root inside the handed-over window, as XScreenSaver starts a hack",
+     {"-root"},
+     "0x600008",
+     TargetKind::GivenWindow,
+     0x600008},
+    {"-window-id wins over the variable",
+     {"-window-id", "77"},
+     "0x600008",
+     TargetKind::GivenWindow,
+     77},
+    {"-window-id wins over -root",
+     {"-root", "-window-id", "0x4e"},
+     nullptr,
+     TargetKind::GivenWindow,
+     0x4E},
 };
 
 TEST(ChooseTarget, WindowIdThenHandedOverThenRootThenOwn) {
