@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# pellinscr in the windows it is given and in its own, on a virtual 1024 x 768 screen: a still
+# pellinscr in the windows it is given and in its own, on virtual 1024 x 768 screens: a still
 # frame must be render-frames' frame pixel for pixel, centred in a large window and shrunk in a
-# small one, with shared memory, without the extension and over TCP; -window-id and
-# XSCREENSAVER_WINDOW draw into the window another client made; a resize re-centres, destroying
-# the window ends the program; its own window is closed by q, Escape and the window manager's
-# close; bad options exit with status 2.
+# small one, with shared memory, without the extension and over TCP (lit where the frame is, on a
+# 16-bit screen); -window-id and XSCREENSAVER_WINDOW draw into the window another client made; a
+# resize re-centres, destroying the window ends the program; its own window is closed by q,
+# Escape and the window manager's close; bad options exit with status 2.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 . tests/x11/lib.sh
@@ -50,6 +50,20 @@ for server in "-extension MIT-SHM" "-listen tcp -ac"; do
     still_in_window 320 240 2100 5000 5000
     cleanup_x11
 done
+# A 16-bit screen keeps five or six bits of each grey, written pixel by pixel in its format: the
+# lit pixels are exactly the frame's.
+open_screen -screen 0 1024x768x16
+make_window 700 560
+start_saver -window-id "$window_id" -frame 2100 -ticks 5000 -still
+sleep 1
+shot "$window_id" "$RUN_DIR/depth16.png"
+convert "$RUN_DIR/depth16.png" -threshold 0 "$RUN_DIR/depth16-lit.png"
+convert -size 700x560 xc:black "$(reference 2100 5000 5000)" -geometry +110+40 -composite -threshold 0 \
+    "$RUN_DIR/expected16-lit.png"
+expect "16-bit screen: the lit pixels are the frame's" \
+    "$(differing_pixels "$RUN_DIR/depth16-lit.png" "$RUN_DIR/expected16-lit.png")" 0
+cleanup_x11
+
 variant=
 open_screen
 
