@@ -65,8 +65,10 @@ if [ "$count" -ge 4 ]; then
         "${rss[$((count - 1))]} at the end; data and heap ${data[$quarter]} after a quarter," \
         "$(printf '%s\n' "${data[@]}" | sort -n | tail -1) at most; the X server resident $server_before before," \
         "$server_after after ($count samples)"
+    # The heap grows in steps of at least 132 kB: one step is allowed, the growth of a leak of a
+    # few dozen bytes a frame is not.
     check "the program's data and heap stay flat over the last three quarters of the run" \
-        test "$(printf '%s\n' "${data[@]:$quarter}" | sort -n | tail -1)" -le "${data[$quarter]}"
+        test $(($(printf '%s\n' "${data[@]:$quarter}" | sort -n | tail -1) - data[quarter])) -lt 256
     check "the X server's memory grows by less than 1 MB over the run" test $((server_after - server_before)) -lt 1024
 else
     check "enough memory samples were taken ($count)" false
