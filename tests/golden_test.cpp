@@ -4,11 +4,22 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <sstream>
+#include <string>
+
+#include <vector>
 
 #include "render/frame.h"
+#include "render/reference.h"
 #include "render_fixture.h"
 
 namespace {
+
+std::string ToHex(std::uint64_t value) {
+    std::ostringstream out;
+    out << std::hex << value;
+    return out.str();
+}
 
 struct Golden {
     const char* name;
@@ -57,8 +68,30 @@ TEST_P(GoldenFrame, DigestUnchanged) {
     SeekSchedule(g.frame);
     world.Build(g.ticks);
     const std::uint64_t digest = FrameDigest(frameBuffer);
-    EXPECT_EQ(digest, g.digest) << g.name << " now 0x" << std::hex << digest;
     EXPECT_GT(world.LitPixels(), 0u);
+    if (digest == g.digest) return;
+
+    // Which pixels moved: the same frame by the straightforward build, pixel by pixel.
+    const std::vector<std::uint32_t> fast(frameBuffer, frameBuffer + FramePixels);
+    SeekSchedule(g.frame);
+    world.Clear();
+    scene.frameTicks = g.ticks;
+    ReferenceBuildFrame();
+    const bool referenceKept = FrameDigest(frameBuffer) == g.digest;
+    std::ostringstream differing;
+    int count = 0;
+    for (int k = 0; k < FramePixels; ++k) {
+        if (fast[k] == frameBuffer[k]) continue;
+        if (count++ < 10)
+            differing << " (" << k % FrameSize << ", " << k / FrameSize << "): 0x" << std::hex
+                      << fast[k] << " instead of 0x" << frameBuffer[k] << std::dec;
+    }
+    ADD_FAILURE() << g.name << ": digest now 0x" << ToHex(digest)
+                  << "; the straightforward build gives "
+                  << (referenceKept ? std::string("the golden frame")
+                                    : "0x" + ToHex(FrameDigest(frameBuffer)))
+                  << "; " << count << " pixels (column, row from the bottom) differ between them"
+                  << differing.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, GoldenFrame, ::testing::ValuesIn(goldens),
