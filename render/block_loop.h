@@ -145,6 +145,8 @@ struct BlockLoop {
         // When no shape of the frame reads sa and ca at even indices, they are left out there.
         constexpr bool oddLanesUseA =
             (From::AOnOddIndicesOnly || !From::UsesA) && (To::AOnOddIndicesOnly || !To::UsesA);
+        NeedParameterTable();
+        if constexpr (uAngles) NeedUAngleTable();
         const std::uint32_t count = job.count;
         const D laneOffset = M::Load(laneNumbers.at);
         const double pointCount = static_cast<double>(job.count);

@@ -8,7 +8,6 @@
 #include "render/kernel_table.h"
 #include "render/reference.h"
 #include "render/shape_formulas.h"
-#include "render/sine_tables.h"
 
 namespace {
 
@@ -40,10 +39,6 @@ bool BuildPointsInBlocks() {
     const KernelTable* kernels = ChosenKernels();
     if (kernels == nullptr || scene.pointCount <= 0) return false;
     const bool morph = scene.morphWeight != 0;
-
-    NeedParameterTable();
-    if (scene.fromShape == UAngleShape::id || (morph && scene.toShape == UAngleShape::id))
-        NeedUAngleTable();
 
     FrameJob job;
     job.points = pointSet;

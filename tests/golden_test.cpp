@@ -1,5 +1,6 @@
-// Digests of whole frames across the cycle. Any change to the arithmetic of the renderer that
-// moves a single pixel of any of them shows up here; faster paths must keep every one.
+// Digests of whole frames across the cycle, built by every kernel set the processor has. Any
+// change to the arithmetic of the renderer that moves a single pixel of any of them shows up
+// here; faster paths must keep every one.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "render/frame.h"
+#include "render/kernels.h"
 #include "render/reference.h"
 #include "render_fixture.h"
 
@@ -60,10 +62,9 @@ const Golden goldens[] = {
 
 class GoldenFrame : public ::testing::TestWithParam<Golden> {};
 
-}  // namespace
-
-TEST_P(GoldenFrame, DigestUnchanged) {
-    const Golden& g = GetParam();
+// Builds the golden frame with the kernel set chosen now and checks its digest; when it fails,
+// lists the pixels that differ from the straightforward build of the same frame.
+void ExpectGoldenDigest(const Golden& g, const char* builtBy) {
     RenderWorld world(g.points, g.preview);
     SeekSchedule(g.frame);
     world.Build(g.ticks);
@@ -71,7 +72,6 @@ TEST_P(GoldenFrame, DigestUnchanged) {
     EXPECT_GT(world.LitPixels(), 0u);
     if (digest == g.digest) return;
 
-    // Which pixels moved: the same frame by the straightforward build, pixel by pixel.
     const std::vector<std::uint32_t> fast(frameBuffer, frameBuffer + FramePixels);
     SeekSchedule(g.frame);
     world.Clear();
@@ -86,12 +86,29 @@ TEST_P(GoldenFrame, DigestUnchanged) {
             differing << " (" << k % FrameSize << ", " << k / FrameSize << "): 0x" << std::hex
                       << fast[k] << " instead of 0x" << frameBuffer[k] << std::dec;
     }
-    ADD_FAILURE() << g.name << ": digest now 0x" << ToHex(digest)
+    ADD_FAILURE() << g.name << " by " << builtBy << ": digest now 0x" << ToHex(digest)
                   << "; the straightforward build gives "
                   << (referenceKept ? std::string("the golden frame")
                                     : "0x" + ToHex(FrameDigest(frameBuffer)))
                   << "; " << count << " pixels (column, row from the bottom) differ between them"
                   << differing.str();
+}
+
+}  // namespace
+
+TEST_P(GoldenFrame, DigestUnchanged) {
+    const Golden& g = GetParam();
+    bool anySet = false;
+    for (KernelSet set : AllKernelSets) {
+        if (!KernelSetAvailable(set)) continue;
+        anySet = true;
+        const KernelSet before = CurrentKernelSet();
+        SelectKernelSet(set);
+        ExpectGoldenDigest(g, KernelSetName(set));
+        SelectKernelSet(before);
+    }
+    // A build without kernels builds every frame by the scalar path.
+    if (!anySet) ExpectGoldenDigest(g, "the scalar path");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, GoldenFrame, ::testing::ValuesIn(goldens),
