@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,12 +18,13 @@
 #include "render/kernels.h"
 #include "render/reference.h"
 #include "render/scene.h"
+#include "render/setup.h"
 #include "render/shapes.h"
 
 namespace {
 
-std::vector<PointParam> points;
-std::vector<std::uint32_t> pixels(FramePixels);
+// The renderer set up for the count benchmarked last.
+std::unique_ptr<RenderBuffers> buffers;
 
 double ThreadNanoseconds() {
     timespec now;
@@ -31,13 +33,13 @@ double ThreadNanoseconds() {
 }
 
 void Prepare(std::uint32_t count) {
-    if (points.size() == count && scene.pointCount == static_cast<std::int32_t>(count)) return;
-    points.assign(count, 0);
-    NPoints = count;
-    pointSet = points.data();
-    frameBuffer = pixels.data();
-    scene = {};
-    SeedPoints();
+    if (buffers && NPoints == count) return;
+    buffers.reset();
+    buffers = std::make_unique<RenderBuffers>(count, Shading::FullScreen);
+}
+
+void ClearFrame() {
+    std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
 }
 
 // A kernel set, or none for the reference build.
@@ -54,14 +56,14 @@ void BuildOne(benchmark::State& state, Build build, std::uint32_t frame, std::ui
     const double start = ThreadNanoseconds();
     for (auto _ : state) {
         SeekSchedule(frame);
-        std::fill(pixels.begin(), pixels.end(), 0u);
+        ClearFrame();
         scene.frameTicks = ticks;
         ticks += 16;
         if (build.reference)
             ReferenceBuildFrame();
         else
             BuildFrame();
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(frameBuffer);
         benchmark::ClobberMemory();
     }
     const double spent = ThreadNanoseconds() - start;
@@ -85,13 +87,13 @@ void BuildSideBySide(benchmark::State& state, std::uint32_t frame, std::uint32_t
                 SeekSchedule(frame);
                 scene.frameTicks = ticks;
                 const double start = ThreadNanoseconds();
-                std::fill(pixels.begin(), pixels.end(), 0u);
+                ClearFrame();
                 if (reference)
                     ReferenceBuildFrame();
                 else
                     BuildFrame();
                 if (timed) spent[reference] += ThreadNanoseconds() - start;
-                benchmark::DoNotOptimize(pixels.data());
+                benchmark::DoNotOptimize(frameBuffer);
                 benchmark::ClobberMemory();
             }
         }
