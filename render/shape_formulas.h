@@ -24,6 +24,10 @@
 #include "render/scene.h"
 #include "render/shapes.h"
 
+// Formulas are inlined into the loops that run them: a vector passed to a call would go through
+// memory.
+#define FORMULA inline __attribute__((always_inline))
+
 // The widest vector of the kernels: tables by index hold this many entries past their period.
 inline constexpr std::uint32_t MaxLanes = 16;
 
@@ -102,12 +106,12 @@ struct NoShape : ShapeBase {};
 
 // The points that several shapes share, from the point's angles a and b.
 template <class K>
-Point<K> BallPoint(typename K::Num r, const PointInput<K>& in) {
+FORMULA Point<K> BallPoint(typename K::Num r, const PointInput<K>& in) {
     return {r * in.ca * in.sb, r * in.ca * in.cb, r * in.sa};
 }
 
 template <class K>
-Point<K> RingPoint(typename K::Num R, double t, const PointInput<K>& in) {
+FORMULA Point<K> RingPoint(typename K::Num R, double t, const PointInput<K>& in) {
     const typename K::Num w = R + t * in.ca;
     return {w * in.sb, w * in.cb, t * in.sa};
 }
@@ -154,11 +158,11 @@ constexpr FaceTable MakeFaceTable(double h, bool cross) {
 }
 
 template <class K>
-Point<K> FacePoint(const FaceTable& t, bool pushed, const PointInput<K>& in) {
+FORMULA Point<K> FacePoint(const FaceTable& t, bool pushed, const PointInput<K>& in) {
     using Num = typename K::Num;
     const Num sigma = K::Take(t.sigma, in.j);
     const Num P = in.U * sigma, Q = in.V * sigma;
-    const auto pick = [&](int m) {
+    const auto pick = [&](int m) __attribute__((always_inline)) {
         const Num out = K::Select(K::TakeMask(t.isSigma[m], in.j), sigma,
                                   K::Select(K::TakeMask(t.isP[m], in.j), P, Q));
         return pushed ? out + K::Take(t.add[m], in.j) : out;
@@ -174,7 +178,7 @@ struct CubeCrossShape : ShapeBase {
     static constexpr const char* name = "CubeCross";
     static constexpr FaceTable faces = MakeFaceTable(ShapeParams.CrossHalfSide, true);
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
         return FacePoint(faces, true, in);
     }
 };
@@ -186,11 +190,11 @@ struct PulsingBallShape : ShapeBase {
     // The phase p + spinAngle: spinAngle reaches about 858994.
     static constexpr Reach OwnReach = Reach::Long;
     template <class K>
-    static OwnAngle<K> Own(const PointInput<K>& in) {
+    FORMULA static OwnAngle<K> Own(const PointInput<K>& in) {
         return {in.p + in.spin};
     }
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>& own) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>& own) {
         return BallPoint(ShapeParams.PulseRadius * own.sine, in);
     }
 };
@@ -209,19 +213,19 @@ struct SpiralGalaxyShape : ShapeBase {
         ValuesBy<4>([](std::uint32_t k) { return k == 0 ? std::numbers::pi : 0.0; });
 
     template <class K>
-    static typename K::Num BulgeWeight(typename K::Num p) {
+    FORMULA static typename K::Num BulgeWeight(typename K::Num p) {
         const typename K::Num p2 = p * p, p4 = p2 * p2;
         return p4 * p4;
     }
     template <class K>
-    static OwnAngle<K> Own(const PointInput<K>& in) {
+    FORMULA static OwnAngle<K> Own(const PointInput<K>& in) {
         const typename K::Num theta =
             static_cast<double>(ShapeParams.ArmWinding) * in.p + K::Take(armStart, in.j);
         const typename K::Num phi = -in.spin * BulgeWeight<K>(in.p);
         return {K::Select(K::TakeMask(arm, in.j), theta, phi)};
     }
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>& own) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>& own) {
         using Num = typename K::Num;
         const ShapeParamBlock& P = ShapeParams;
         const typename K::Mask isArm = K::TakeMask(arm, in.j);
@@ -239,7 +243,7 @@ struct CubeShape : ShapeBase {
     static constexpr const char* name = "Cube";
     static constexpr FaceTable faces = MakeFaceTable(ShapeParams.CubeHalfSide, false);
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
         return FacePoint(faces, false, in);
     }
 };
@@ -252,12 +256,12 @@ struct DropRippleShape : ShapeBase {
     static constexpr Reach OwnReach = Reach::Long;
     static constexpr bool OwnCosine = false;
     template <class K>
-    static OwnAngle<K> Own(const PointInput<K>& in) {
+    FORMULA static OwnAngle<K> Own(const PointInput<K>& in) {
         const typename K::Num rho = K::Sqrt(in.U * in.U + in.V * in.V);
         return {ShapeParams.RippleFrequency * rho, rho};
     }
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>& own) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>& own) {
         const ShapeParamBlock& P = ShapeParams;
         const typename K::Num rho = own.kept;
         // The ripple's limit at the centre, where the quotient would be 0 / 0.
@@ -288,7 +292,7 @@ struct TorusKnotShape : ShapeBase {
                U;
     }
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
         const ShapeParamBlock& P = ShapeParams;
         const double coil = P.KnotCoil;
         const typename K::Num R = P.KnotMajor + coil * in.uCosine[0] + in.cb;
@@ -315,7 +319,7 @@ struct GyroscopeShape : ShapeBase {
     };
     static Frame Prepare(double spin);
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame& f, const OwnSines<K>&) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame& f, const OwnSines<K>&) {
         using Num = typename K::Num;
         const Point<K> r = RingPoint(K::Take(radius, in.j), ShapeParams.GimbalTube, in);
         const Num cc = K::Take(f.cosChi, in.j), sc = K::Take(f.sinChi, in.j);
@@ -333,11 +337,11 @@ struct SpringShape : ShapeBase {
     // The twist, 12 V, below 13.
     static constexpr Reach OwnReach = Reach::Short;
     template <class K>
-    static OwnAngle<K> Own(const PointInput<K>& in) {
+    FORMULA static OwnAngle<K> Own(const PointInput<K>& in) {
         return {ShapeParams.SpringTwist * in.V};
     }
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>& own) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>& own) {
         const ShapeParamBlock& P = ShapeParams;
         const typename K::Num rho = P.SpringRadius + P.SpringTube * in.sa;
         return {rho * own.sine, rho * own.cosine, P.SpringHalfLength * in.V + P.SpringTube * in.ca};
@@ -349,7 +353,7 @@ struct TorusShape : ShapeBase {
     static constexpr const char* name = "Torus";
     static constexpr bool UsesA = true, UsesB = true;
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
         return RingPoint(K::Splat(ShapeParams.TorusMajor), ShapeParams.TorusMinor, in);
     }
 };
@@ -365,7 +369,7 @@ struct RingedPlanetShape : ShapeBase {
         return k == 0 ? ShapeParams.PlanetRadius : k == 2 ? ShapeParams.MoonRadius : 0.0;
     });
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
         const ShapeParamBlock& P = ShapeParams;
         const typename K::Mask isRing = K::TakeMask(ring, in.j), isMoon = K::TakeMask(moon, in.j);
         const Point<K> ball = BallPoint(K::Take(radius, in.j), in);
@@ -388,7 +392,7 @@ struct FourBallsShape : ShapeBase {
     static constexpr auto centreZ =
         ValuesBy<4>([](std::uint32_t k) { return ShapeParams.BallCentreZ[k] + 0.0; });
     template <class K>
-    static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
+    FORMULA static Point<K> Place(const PointInput<K>& in, const Frame&, const OwnSines<K>&) {
         const Point<K> ball = BallPoint(K::Splat(ShapeParams.BallRadius), in);
         return {ball.z + K::Take(centreX, in.j), ball.x + K::Take(centreY, in.j),
                 ball.y + K::Take(centreZ, in.j)};
