@@ -243,13 +243,19 @@ struct LaneMath {
         KERNEL D Select(Mask m, D a, D b) { return Isa::Select(m, a, b); }
         KERNEL D Sqrt(D x) { return Isa::Sqrt(x); }
         KERNEL Mask Equal(D a, D b) { return Isa::Equal(a, b); }
+        // A vector's first j is a multiple of W, so a period that divides W starts every vector
+        // at the table's first entry.
+        template <std::uint32_t Period>
+        KERNEL std::uint32_t At(std::uint32_t j) {
+            return W % Period == 0 ? 0 : j % Period;
+        }
         template <std::uint32_t Period>
         KERNEL D Take(const IndexTable<double, Period>& t, std::uint32_t j) {
-            return Load(t.at + j % Period);
+            return Load(t.at + At<Period>(j));
         }
         template <std::uint32_t Period>
         KERNEL Mask TakeMask(const IndexTable<std::int64_t, Period>& t, std::uint32_t j) {
-            return LoadMask(t.at + j % Period);
+            return LoadMask(t.at + At<Period>(j));
         }
         KERNEL bool Leads(const PointInput<Kit>& in, std::uint32_t n) { return in.j % n == 0; }
         // Lane 0's sines and cosines come one by one and are spread to every lane, since writing

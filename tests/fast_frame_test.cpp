@@ -92,7 +92,8 @@ void ExpectSameFrames(std::uint32_t count, const std::vector<std::uint32_t>& fra
 // Each shape alone and each morph halfway, plus the edges of the schedule: the first frame, the
 // last unblended one, the first and last blended ones, the wrap from the last shape to the first.
 std::vector<std::uint32_t> ShapeFrames() {
-    std::vector<std::uint32_t> frames = {0, 768, 769, 1023, 10240, 11263, 11264};
+    const std::uint32_t cycle = ShapeCount * ShapePeriod;
+    std::vector<std::uint32_t> frames = {0, 768, 769, 1023, cycle - ShapePeriod, cycle - 1, cycle};
     for (std::uint32_t k = 0; k < ShapeCount; ++k) {
         frames.push_back(k * ShapePeriod + 401);
         frames.push_back(k * ShapePeriod + 897);
@@ -116,7 +117,8 @@ TEST(FastFrame, EveryShapeAndMorphAtLargeCounts) {
 
 TEST(FastFrame, SweepOfTheWholeCycle) {
     std::vector<std::uint32_t> frames;
-    for (std::uint32_t frame = 3; frame < 11264; frame += 37) frames.push_back(frame);
+    for (std::uint32_t frame = 3; frame < ShapeCount * ShapePeriod; frame += 37)
+        frames.push_back(frame);
     ExpectSameFrames(5000, frames, false);
 }
 

@@ -66,7 +66,7 @@ TEST(Schedule, ShapesAndMorphsThroughTheFirstPeriods) {
 
 TEST(Schedule, SeekingEqualsStepping) {
     RenderWorld world(1);
-    for (std::uint32_t frame = 0; frame <= 2 * 11264 + 3; ++frame) {
+    for (std::uint32_t frame = 0; frame <= 2 * ShapeCount * ShapePeriod + 3; ++frame) {
         const Schedule stepped = Now();
         SeekSchedule(frame);
         ASSERT_EQ(Now(), stepped) << frame;
@@ -225,7 +225,7 @@ TEST(BlendPoints, MixesTheSinglePrecisionFromPoint) {
 
 TEST(BuildFrame, StaysInsideTheFrameForWholeCyclesOfSamples) {
     RenderWorld world(99999);
-    for (std::uint32_t frame = 0; frame < 11264; frame += 97) {
+    for (std::uint32_t frame = 0; frame < ShapeCount * ShapePeriod; frame += 97) {
         SeekSchedule(frame);
         world.Build(frame * 1237u + 0x7FFF0000u);
         ASSERT_GT(world.LitPixels(), 1000u) << frame;
