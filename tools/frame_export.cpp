@@ -1,3 +1,5 @@
+// The frame exporter behind render-frames: its command line, the rendering of frames and their
+// files.
 #include "frame_export.h"
 
 #include <fcntl.h>

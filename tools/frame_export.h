@@ -1,3 +1,5 @@
+// The frame exporter behind render-frames: its options and command line, the renderer it drives,
+// and the files it writes.
 #pragma once
 
 // The workings of render-frames: reads the command line into ExportOptions, renders the frames

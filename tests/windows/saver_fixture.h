@@ -1,3 +1,4 @@
+// A saver window made in the test process as the launch makes it, for the Windows tests.
 #pragma once
 
 #include <windows.h>
