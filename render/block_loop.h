@@ -121,7 +121,7 @@ struct BlockLoop {
                 for (std::uint32_t j = 0; j < Group; ++j) {
                     const OwnAngle<K> own = S::Own(InputOf(bk, k + j, first + (k + j) * W, spin));
                     angle[j] = own.angle;
-                    kept[k + j] = own.kept;
+                    if constexpr (S::OwnKept) kept[k + j] = own.kept;
                 }
                 M::template SinCos<S::OwnReach == Reach::Long, Group>(
                     angle, sines + k, S::OwnCosine ? cosines + k : unused);

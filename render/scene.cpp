@@ -30,7 +30,7 @@ PointParam SeedWord(std::uint32_t k) {
 }
 
 void SeedPoints() {
-    scene.toShape = Shape{};
+    scene.toShape = Shape{};  // the first shape of the schedule
     scene.pointCount = static_cast<std::int32_t>(NPoints);
     std::uint32_t x = SeedStart;
     for (std::uint32_t k = 0; k < NPoints; ++k) {

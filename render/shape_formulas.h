@@ -95,6 +95,7 @@ struct ShapeBase {
     static constexpr bool AOnOddIndicesOnly = false;  // only points of odd index read sa and ca
     static constexpr Reach OwnReach = Reach::None;
     static constexpr bool OwnCosine = true;    // whether the formula reads own.cosine
+    static constexpr bool OwnKept = false;     // whether it reads own.kept
     static constexpr bool HasUAngles = false;  // angles that follow u alone, see TorusKnot
     // Values the formula reads that change from frame to frame but not from point to point.
     struct Frame {};
@@ -255,6 +256,7 @@ struct DropRippleShape : ShapeBase {
     // The ripple's angle, 20 times a radius up to sqrt 2; its sine is all the formula reads.
     static constexpr Reach OwnReach = Reach::Long;
     static constexpr bool OwnCosine = false;
+    static constexpr bool OwnKept = true;
     template <class K>
     FORMULA static OwnAngle<K> Own(const PointInput<K>& in) {
         const typename K::Num rho = K::Sqrt(in.U * in.U + in.V * in.V);
