@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,12 +25,13 @@
 #include "render/reference.h"
 #include "render/scene.h"
 #include "plain_build.h"
+#include "render/setup.h"
 #include "render/shapes.h"
 
 namespace {
 
-std::vector<PointParam> points;
-std::vector<std::uint32_t> pixels(FramePixels);
+// The renderer set up for the count benchmarked last.
+std::unique_ptr<RenderBuffers> buffers;
 
 double ThreadNanoseconds() {
     timespec now;
@@ -38,13 +40,13 @@ double ThreadNanoseconds() {
 }
 
 void Prepare(std::uint32_t count) {
-    if (points.size() == count && scene.pointCount == static_cast<std::int32_t>(count)) return;
-    points.assign(count, 0);
-    NPoints = count;
-    pointSet = points.data();
-    frameBuffer = pixels.data();
-    scene = {};
-    SeedPoints();
+    if (buffers && NPoints == count) return;
+    buffers.reset();
+    buffers = std::make_unique<RenderBuffers>(count, Shading::FullScreen);
+}
+
+void ClearFrame() {
+    std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
 }
 
 // A kernel set, or none for the reference build.
@@ -61,14 +63,14 @@ void BuildOne(benchmark::State& state, Build build, std::uint32_t frame, std::ui
     const double start = ThreadNanoseconds();
     for (auto _ : state) {
         SeekSchedule(frame);
-        std::fill(pixels.begin(), pixels.end(), 0u);
+        ClearFrame();
         scene.frameTicks = ticks;
         ticks += 16;
         if (build.reference)
             ReferenceBuildFrame();
         else
             BuildFrame();
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(frameBuffer);
         benchmark::ClobberMemory();
     }
     const double spent = ThreadNanoseconds() - start;
@@ -83,11 +85,11 @@ std::vector<std::uint32_t> floorWhere, floorWhat;
 // The floor's frame: the clear, every point read, and every point's pixel kept at the brighter of
 // what it holds and what the point brings.
 void FloorFrame(std::uint32_t count) {
-    std::fill(pixels.begin(), pixels.end(), 0u);
+    ClearFrame();
     std::uint32_t read = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
-        read ^= points[k];
-        std::uint32_t& pixel = pixels[floorWhere[k]];
+        read ^= pointSet[k];
+        std::uint32_t& pixel = frameBuffer[floorWhere[k]];
         const std::uint32_t value = floorWhat[k];
         pixel = value >= pixel ? value : pixel;
     }
@@ -105,7 +107,7 @@ void BuildSideBySide(benchmark::State& state, KernelSet set, std::uint32_t frame
     std::uint32_t ticks = 123456;
     floorWhere.assign(count, 0);
     floorWhat.assign(count, 0);
-    PlainPlacements(PlainFrameOf(frame, ticks), points.data(), count, floorWhere.data(), floorWhat.data());
+    PlainPlacements(PlainFrameOf(frame, ticks), pointSet, count, floorWhere.data(), floorWhat.data());
     enum { Fast, Plain, Floor, Builds };
     double spent[Builds] = {};
     for (auto _ : state) {
@@ -118,14 +120,14 @@ void BuildSideBySide(benchmark::State& state, KernelSet set, std::uint32_t frame
                 if (build == Floor) {
                     FloorFrame(count);
                 } else {
-                    std::fill(pixels.begin(), pixels.end(), 0u);
+                    ClearFrame();
                     if (build == Plain)
-                        PlainBuildFrame(plain, points.data(), count, pixels.data());
+                        PlainBuildFrame(plain, pointSet, count, frameBuffer);
                     else
                         BuildFrame();
                 }
                 if (timed) spent[build] += ThreadNanoseconds() - start;
-                benchmark::DoNotOptimize(pixels.data());
+                benchmark::DoNotOptimize(frameBuffer);
                 benchmark::ClobberMemory();
             }
         }

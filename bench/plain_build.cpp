@@ -140,10 +140,8 @@ Xyz ShapePoint(int shape, PointParam point, std::uint32_t i, std::uint32_t n, do
     }
 }
 
-int ShapeNumber(ShapeFn shape) {
-    for (int k = 0; k < ShapeCount; ++k)
-        if (ShapeTable[k] == shape) return k;
-    return 0;
+int ShapeNumber(Shape shape) {
+    return static_cast<int>(shape);
 }
 
 }  // namespace

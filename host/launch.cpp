@@ -11,6 +11,7 @@
 #include "host/system_library.h"
 #include "present/render_loops.h"
 #include "render/scene.h"
+#include "render/setup.h"
 #include "settings/options_dialog.h"
 #include "settings/settings_store.h"
 
@@ -84,11 +85,11 @@ void AllocateBuffers() {
     ReadSettings();
     // More points than the renderer is given would only hold memory and delay the window.
     NPoints = std::min(NPoints, MaxPointCount);
-    pointSet = static_cast<PointParam*>(
+    auto* points = static_cast<PointParam*>(
         AllocateLocked(std::uint64_t{NPoints} * sizeof(PointParam), pointSetBlock));
-    frameBuffer = static_cast<std::uint32_t*>(
+    auto* frame = static_cast<std::uint32_t*>(
         AllocateLocked(FramePixels * sizeof(std::uint32_t), frameBufferBlock));
-    SeedPoints();
+    SetUpRenderer(NPoints, points, frame);
 }
 
 void ReleaseBuffers() {
@@ -144,8 +145,7 @@ void SetUpPreview(std::uint32_t handle) {
     windowExStyle = 0;
     windowStyle = WS_CHILD | WS_VISIBLE;
     // Every preview point is drawn white, whatever its depth.
-    ShadeScale = 0.0f;
-    ShadeBias = 255;
+    SetShading(Shading::Preview);
     renderBody = PreviewLoop;
 }
 

@@ -1,11 +1,13 @@
+// The kernel sets that build frames from blocks of points, and their vector sines for the tests.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// The block kernels that build frames from blocks of points. Three sets are compiled: Baseline
-// runs on any x86-64 processor (SSE2), Avx2 and Avx512 where the processor has them. All give
-// exactly the same frames.
+// Three sets are compiled on x86: Baseline runs on any x86-64 processor (SSE2), Avx2 and Avx512
+// where the processor has them. All give exactly the same frames. A build without kernels
+// (PELLINSCR_KERNELS off, and on any other processor) has none available, and the sines below
+// are not in it.
 enum class KernelSet { Baseline, Avx2, Avx512 };
 
 inline constexpr KernelSet AllKernelSets[] = {KernelSet::Baseline, KernelSet::Avx2,
@@ -35,7 +37,7 @@ void SinCosBlock(KernelSet set, SinCosReach reach, const double* x, double* sine
 void ParameterSinCosBlock(KernelSet set, const std::int16_t* u, double* sines, double* cosines,
                           std::size_t n);
 
-// Sines and cosines of TorusKnot's coil and loop angles for u[k], exactly as the C library gives
-// them.
-void KnotSinCosBlock(KernelSet set, const std::int16_t* u, double* coilSines, double* coilCosines,
-                     double* loopSines, double* loopCosines, std::size_t n);
+// Sines and cosines of UAngleShape's two angles (TorusKnot's coil and loop) for u[k], exactly as
+// the C library gives them.
+void UAngleSinCosBlock(KernelSet set, const std::int16_t* u, double* sines0, double* cosines0,
+                       double* sines1, double* cosines1, std::size_t n);

@@ -1,6 +1,5 @@
+// The renderer's process-wide records, and the seeding of the point set.
 #include "render/scene.h"
-
-#include "render/shapes.h"
 
 SceneState scene = {};
 
@@ -31,8 +30,7 @@ PointParam SeedWord(std::uint32_t k) {
 }
 
 void SeedPoints() {
-    scene.toShape = ShapeTable[0];
-    scene.shapeIndex = 0;
+    scene.toShape = Shape{};  // the first shape of the schedule
     scene.pointCount = static_cast<std::int32_t>(NPoints);
     std::uint32_t x = SeedStart;
     for (std::uint32_t k = 0; k < NPoints; ++k) {

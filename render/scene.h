@@ -1,23 +1,11 @@
+// The renderer's process-wide records: the scene, the point set and frame buffer the launch
+// provides, the shading, and the seeding of the point set.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
-// One point of the cloud: two signed 16-bit shape parameters, u in the low half of the word and
-// v in the high half.
-using PointParam = std::uint32_t;
-
-inline std::int16_t ParamU(PointParam point) { return static_cast<std::int16_t>(point & 0xFFFFu); }
-inline std::int16_t ParamV(PointParam point) { return static_cast<std::int16_t>(point >> 16); }
-
-// A point in frame units: x to the right, y upwards, z the depth (larger is nearer and brighter).
-struct Point3 {
-    double x, y, z;
-};
-
-// A shape places one point from its parameters and the scene fields pointIndex, pointCount and
-// spinAngle; it changes no state.
-using ShapeFn = Point3 (*)(PointParam point);
+#include "render/shapes.h"
 
 struct FloatPoint3 {
     float x, y, z;
@@ -30,9 +18,8 @@ struct SceneState {
     float tiltAngle;             // turn about the horizontal axis, radians
     std::int32_t pointIndex;     // index of the point being evaluated
     std::int32_t pointCount;     // number of points in the point set
-    std::uint16_t shapeIndex;    // position of toShape in ShapeTable, 0..10
-    ShapeFn fromShape;           // shape shown, or morphed from
-    ShapeFn toShape;             // shape morphed to
+    Shape fromShape;             // shape shown, or morphed from
+    Shape toShape;               // shape morphed to, the one after fromShape
     FloatPoint3 fromPoint;       // fromShape's result for the current point during a morph
     std::uint32_t frameTicks;    // millisecond tick count of this frame, read as signed
 };

@@ -1,29 +1,55 @@
+// The shapes: their names in the order in which they are shown, their constants, and the scalar
+// evaluation of one point. Each shape's formula and facts are in render/shape_formulas.h.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 
-#include "render/scene.h"
+// One point of the cloud: two signed 16-bit shape parameters, u in the low half of the word and
+// v in the high half.
+using PointParam = std::uint32_t;
 
+inline std::int16_t ParamU(PointParam point) {
+    return static_cast<std::int16_t>(point & 0xFFFFu);
+}
+inline std::int16_t ParamV(PointParam point) {
+    return static_cast<std::int16_t>(point >> 16);
+}
+
+// A point in frame units: x to the right, y upwards, z the depth (larger is nearer and brighter).
+struct Point3 {
+    double x, y, z;
+};
+
+// The shapes in the order in which they are shown. ShapeList in render/shape_formulas.h lists
+// their formulas in the same order, which the compiler checks.
+enum class Shape : std::uint8_t {
+    CubeCross,
+    PulsingBall,
+    SpiralGalaxy,
+    Cube,
+    DropRipple,
+    TorusKnot,
+    Gyroscope,
+    Spring,
+    Torus,
+    RingedPlanet,
+    FourBalls,
+};
 inline constexpr int ShapeCount = 11;
 
-// The eleven shapes in the order in which they are shown.
-Point3 CubeCross(PointParam point);
-Point3 PulsingBall(PointParam point);
-Point3 SpiralGalaxy(PointParam point);
-Point3 Cube(PointParam point);
-Point3 DropRipple(PointParam point);
-Point3 TorusKnot(PointParam point);
-Point3 Gyroscope(PointParam point);
-Point3 Spring(PointParam point);
-Point3 Torus(PointParam point);
-Point3 RingedPlanet(PointParam point);
-Point3 FourBalls(PointParam point);
+// The shape shown after `shape`: the last is followed by the first.
+constexpr Shape NextShape(Shape shape) {
+    return static_cast<Shape>((static_cast<int>(shape) + 1) % ShapeCount);
+}
 
-extern const ShapeFn ShapeTable[ShapeCount];
-extern const char* const ShapeNames[ShapeCount];
+extern const std::array<const char*, ShapeCount> ShapeNames;
+inline const char* ShapeName(Shape shape) {
+    return ShapeNames[static_cast<int>(shape)];
+}
 
-// The shapes' constants, one read-only block.
+// The shapes' constants.
 struct ShapeParamBlock {
     std::int16_t TorusMinor;
     std::int16_t TorusMajor;
@@ -63,20 +89,54 @@ struct ShapeParamBlock {
     std::int16_t CoreRadius;
     std::int16_t CrossHalfSide;
     std::int16_t PulseRadius;
-    float PhaseRate;
     std::uint16_t GimbalCount;
     std::uint16_t FaceCount;
 };
 
-extern const ShapeParamBlock ShapeParams;
-
-// The three point builders that several shapes share, from the point's angles a and b (and, for
-// FacePoint, its in-face coordinates U, V and face selector j).
-Point3 BallPoint(double r, double a, double b);
-Point3 RingPoint(double R, double t, double a, double b);
-struct FaceResult {
-    Point3 point;
-    std::uint32_t face;      // f = j mod 6
-    std::uint32_t quotient;  // q = j div 6
+inline constexpr ShapeParamBlock ShapeParams = {
+    .TorusMinor = 60,
+    .TorusMajor = 175,
+    .BallCentreX = {0, 189, -94, -94},
+    .BallCentreY = {0, 0, 163, -163},
+    .BallCentreZ = {200, -71, -71, -71},
+    .BallRadius = 35,
+    .CubeHalfSide = 118,
+    .SpringRadius = 100,
+    .SpringTube = 20,
+    .SpringHalfLength = 150,
+    .SpringTwist = 12,
+    .RippleHalfSize = 165,
+    .RippleAmplitude = 3,
+    .RippleFrequency = 20,
+    .DropHeight = 85,
+    .DropRadius = 10,
+    .PlanetRadius = 120,
+    .MoonRadius = 25,
+    .RingRadius = 195,
+    .RingHalfWidth = 30,
+    .GimbalTube = 10,
+    .InnerGimbalRadius = 100,
+    .MiddleGimbalRadius = 150,
+    .OuterGimbalRadius = 200,
+    .InnerGimbalRate = 6,
+    .MiddleGimbalRate = 3,
+    .KnotMajor = 7,
+    .KnotCoil = std::bit_cast<float>(0x3FE66666u),       // 1.8
+    .KnotLoopAngle = std::bit_cast<float>(0x41C90FDBu),  // 8 pi
+    .KnotCoilAngle = std::bit_cast<float>(0x42AFEDDFu),  // 28 pi
+    .KnotScale = 20,
+    .ArmHalfWidth = 45,
+    .ArmHalfThickness = 30,
+    .ArmLength = 185,
+    .ArmWinding = std::bit_cast<float>(0x4116CBE4u),  // 3 pi
+    .CoreRadius = 230,
+    .CrossHalfSide = 70,
+    .PulseRadius = 230,
+    .GimbalCount = 3,
+    .FaceCount = 6,
 };
-FaceResult FacePoint(double h, double U, double V, std::uint32_t j);
+
+// Shape `shape`'s place for one point, from its parameters and the scene fields pointIndex,
+// pointCount and spinAngle, in doubles with the C library's sines and cosines; it changes no
+// state.
+Point3 PlaceShape(Shape shape, PointParam point);

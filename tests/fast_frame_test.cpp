@@ -21,8 +21,7 @@ const std::uint32_t tickCycle[] = {0u,          1u,          999u,        123457
 struct Snapshot {
     std::vector<std::uint32_t> pixels;
     std::uint32_t frameCounter, morphWeight;
-    std::uint16_t shapeIndex;
-    ShapeFn fromShape, toShape;
+    Shape fromShape, toShape;
     std::int32_t pointIndex;
     float fromX, fromY, fromZ, spin, tilt;
 };
@@ -37,7 +36,6 @@ Snapshot BuildWith(void (*build)(), RenderWorld& world, std::uint32_t frame, std
     return {std::vector<std::uint32_t>(frameBuffer, frameBuffer + FramePixels),
             scene.frameCounter,
             scene.morphWeight,
-            scene.shapeIndex,
             scene.fromShape,
             scene.toShape,
             scene.pointIndex,
@@ -49,13 +47,13 @@ Snapshot BuildWith(void (*build)(), RenderWorld& world, std::uint32_t frame, std
 }
 
 // Compares the fast build of each frame with the reference build for every available kernel set.
-struct Shading {
+struct ShadingValues {
     float scale;
     std::int16_t bias;
 };
 
 void ExpectSameFrames(std::uint32_t count, const std::vector<std::uint32_t>& frames, bool preview,
-                      const Shading* shading = nullptr) {
+                      const ShadingValues* shading = nullptr) {
     RenderWorld world(count, preview);
     if (shading) ShadeScale = shading->scale, ShadeBias = shading->bias;
     std::size_t tick = 0;
@@ -78,7 +76,6 @@ void ExpectSameFrames(std::uint32_t count, const std::vector<std::uint32_t>& fra
                                      << got.pixels[first] << " instead of 0x" << want.pixels[first];
             EXPECT_EQ(got.frameCounter, want.frameCounter) << where;
             EXPECT_EQ(got.morphWeight, want.morphWeight) << where;
-            EXPECT_EQ(got.shapeIndex, want.shapeIndex) << where;
             EXPECT_EQ(got.fromShape, want.fromShape) << where;
             EXPECT_EQ(got.toShape, want.toShape) << where;
             EXPECT_EQ(got.pointIndex, want.pointIndex) << where;
@@ -95,7 +92,8 @@ void ExpectSameFrames(std::uint32_t count, const std::vector<std::uint32_t>& fra
 // Each shape alone and each morph halfway, plus the edges of the schedule: the first frame, the
 // last unblended one, the first and last blended ones, the wrap from the last shape to the first.
 std::vector<std::uint32_t> ShapeFrames() {
-    std::vector<std::uint32_t> frames = {0, 768, 769, 1023, 10240, 11263, 11264};
+    const std::uint32_t cycle = ShapeCount * ShapePeriod;
+    std::vector<std::uint32_t> frames = {0, 768, 769, 1023, cycle - ShapePeriod, cycle - 1, cycle};
     for (std::uint32_t k = 0; k < ShapeCount; ++k) {
         frames.push_back(k * ShapePeriod + 401);
         frames.push_back(k * ShapePeriod + 897);
@@ -119,7 +117,8 @@ TEST(FastFrame, EveryShapeAndMorphAtLargeCounts) {
 
 TEST(FastFrame, SweepOfTheWholeCycle) {
     std::vector<std::uint32_t> frames;
-    for (std::uint32_t frame = 3; frame < 11264; frame += 37) frames.push_back(frame);
+    for (std::uint32_t frame = 3; frame < ShapeCount * ShapePeriod; frame += 37)
+        frames.push_back(frame);
     ExpectSameFrames(5000, frames, false);
 }
 
@@ -130,18 +129,6 @@ TEST(FastFrame, PreviewShadingAndFarFrames) {
 
 TEST(FastFrame, BrightnessesBeyondThirtyTwoBitsAreDropped) {
     // Nearer points than about 86 units overflow the brightness and are dropped; the rest wrap.
-    const Shading steep = {2.5e7f, -100};
+    const ShadingValues steep = {2.5e7f, -100};
     ExpectSameFrames(5000, ShapeFrames(), false, &steep);
-}
-
-TEST(FastFrame, ShapesFromOutsideTheTableStillWork) {
-    // A shape the block kernels do not know is built one point at a time, as before.
-    RenderWorld world(100);
-    SeekSchedule(401);
-    scene.fromShape = [](PointParam point) { return Torus(point); };
-    world.Build(555);
-    const std::vector<std::uint32_t> got(frameBuffer, frameBuffer + FramePixels);
-    SeekSchedule(8 * ShapePeriod + 401);
-    world.Build(555);
-    EXPECT_EQ(got, std::vector<std::uint32_t>(frameBuffer, frameBuffer + FramePixels));
 }

@@ -1,3 +1,4 @@
+// Decimal formatting of the readout and the options dialog, by examples.
 #include "common/format_decimal.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The shape schedule, the view's angles, and the plotting and blending of single points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,21 +10,14 @@
 
 namespace {
 
-int toShapeCalls = 0;
-Point3 CountingShape(PointParam point) {
-    ++toShapeCalls;
-    return ShapeTable[1](point);
-}
-
 struct Schedule {
     std::uint32_t frameCounter, morphWeight;
-    std::uint16_t shapeIndex;
-    ShapeFn fromShape, toShape;
+    Shape fromShape, toShape;
     bool operator==(const Schedule&) const = default;
 };
 
 Schedule Now() {
-    return {scene.frameCounter, scene.morphWeight, scene.shapeIndex, scene.fromShape, scene.toShape};
+    return {scene.frameCounter, scene.morphWeight, scene.fromShape, scene.toShape};
 }
 
 // Sets the view for a tick count and plots one point into a cleared frame.
@@ -40,40 +34,39 @@ TEST(Schedule, ShapesAndMorphsThroughTheFirstPeriods) {
     struct Step {
         std::uint32_t frame;  // the frame about to be built
         std::uint32_t weight;
-        int from, to;
-        bool evaluatesTo;
+        Shape from, to;
+        bool blends;  // the frame evaluates the to shape and keeps the from point
     };
+    using enum Shape;
     const Step steps[] = {
-        {0, 0, 0, 1, false},     {1, 0, 0, 1, false},     {768, 0, 0, 1, false},
-        {769, 1, 0, 1, true},    {1023, 255, 0, 1, true}, {1024, 0, 1, 2, false},
-        {1793, 1, 1, 2, true},   {10240, 0, 10, 0, false}, {11263, 255, 10, 0, true},
-        {11264, 0, 0, 1, false}, {11264 * 3 + 5, 0, 0, 1, false},
+        {0, 0, CubeCross, PulsingBall, false},       {1, 0, CubeCross, PulsingBall, false},
+        {768, 0, CubeCross, PulsingBall, false},     {769, 1, CubeCross, PulsingBall, true},
+        {1023, 255, CubeCross, PulsingBall, true},   {1024, 0, PulsingBall, SpiralGalaxy, false},
+        {1793, 1, PulsingBall, SpiralGalaxy, true},  {10240, 0, FourBalls, CubeCross, false},
+        {11263, 255, FourBalls, CubeCross, true},    {11264, 0, CubeCross, PulsingBall, false},
+        {11264 * 3 + 5, 0, CubeCross, PulsingBall, false},
     };
+    const FloatPoint3 untouched = {-7.0f, -7.0f, -7.0f};
     std::uint32_t built = 0;
     for (const Step& s : steps) {
         while (built < s.frame) {
             world.Build(0);
             ++built;
         }
-        toShapeCalls = 0;
-        if (s.frame % ShapePeriod != 0) scene.toShape = CountingShape;
+        scene.fromPoint = untouched;
         world.Build(0);
         ++built;
         EXPECT_EQ(scene.morphWeight, s.weight) << s.frame;
-        EXPECT_EQ(scene.fromShape, ShapeTable[s.from]) << s.frame;
-        if (s.frame % ShapePeriod != 0) {
-            EXPECT_EQ(toShapeCalls, s.evaluatesTo ? 1 : 0) << s.frame;
-            scene.toShape = ShapeTable[s.to];
-        }
-        EXPECT_EQ(scene.toShape, ShapeTable[s.to]) << s.frame;
-        EXPECT_EQ(scene.shapeIndex, s.to) << s.frame;
+        EXPECT_EQ(scene.fromShape, s.from) << s.frame;
+        EXPECT_EQ(scene.toShape, s.to) << s.frame;
+        EXPECT_EQ(scene.fromPoint.x != untouched.x, s.blends) << s.frame;
         EXPECT_EQ(scene.frameCounter, s.frame + 1) << s.frame;
     }
 }
 
 TEST(Schedule, SeekingEqualsStepping) {
     RenderWorld world(1);
-    for (std::uint32_t frame = 0; frame <= 2 * 11264 + 3; ++frame) {
+    for (std::uint32_t frame = 0; frame <= 2 * ShapeCount * ShapePeriod + 3; ++frame) {
         const Schedule stepped = Now();
         SeekSchedule(frame);
         ASSERT_EQ(Now(), stepped) << frame;
@@ -85,20 +78,27 @@ TEST(Schedule, SeekFarOutAndStepOverTheWrap) {
     RenderWorld world(1);
     // A far frame renders the same as that frame's offset within the cycle when the schedule
     // agrees, so check against arithmetic: the number of switches made before it.
-    const std::uint32_t far = 4000000000u;
-    SeekSchedule(far);
-    EXPECT_EQ(scene.shapeIndex, ((far + 1023) / 1024) % 11);
-    EXPECT_EQ(scene.frameCounter, far);
-
-    // Past 2^32 the shapes go on in turn from where they were.
-    SeekSchedule(0xFFFFFFFFu);
-    const std::uint16_t before = scene.shapeIndex;
-    const ShapeFn shown = scene.toShape;
+    // 4000000000 = 3906250 periods: frames 0, 1024, ... have made 3906250 switches, 355113
+    // cycles of eleven and 7 more, so the frame switches from Spring to Torus.
+    SeekSchedule(4000000000u);
+    EXPECT_EQ(scene.frameCounter, 4000000000u);
+    EXPECT_EQ(scene.toShape, Shape::Spring);
     world.Build(0);
+    EXPECT_EQ(scene.fromShape, Shape::Spring);
+    EXPECT_EQ(scene.toShape, Shape::Torus);
+
+    // Frame 2^32 - 1 comes after 4194304 switches (381300 cycles and 4): DropRipple is next, and
+    // morphing in at weight 255. Past 2^32 the count restarts at a switch, and the shapes go on
+    // in turn from where they were.
+    SeekSchedule(0xFFFFFFFFu);
+    EXPECT_EQ(scene.toShape, Shape::DropRipple);
+    EXPECT_EQ(scene.morphWeight, 254u);
+    world.Build(0);
+    EXPECT_EQ(scene.morphWeight, 255u);
     EXPECT_EQ(scene.frameCounter, 0u);
     world.Build(0);
-    EXPECT_EQ(scene.shapeIndex, (before + 1) % 11);
-    EXPECT_EQ(scene.fromShape, shown);
+    EXPECT_EQ(scene.fromShape, Shape::DropRipple);
+    EXPECT_EQ(scene.toShape, Shape::TorusKnot);
     EXPECT_EQ(scene.morphWeight, 0u);
 }
 
@@ -109,11 +109,10 @@ TEST(FrameAngles, FollowTheSignedTickCount) {
     };
     const Case cases[] = {
         {0, 0.0f, 0.0f},
-        {1000, static_cast<float>(1000 * static_cast<double>(PhaseRate)),
-         static_cast<float>(2000 * static_cast<double>(PhaseRate))},
+        // PhaseRate is a hair below 0.0002, so 1000 ms turn a hair less than 0.2.
+        {1000, 0.199999988f, 0.399999976f},
         {0x80000000u, -429496.71875f, -858993.4375f},
-        {0xFFFFFFFFu, -static_cast<float>(static_cast<double>(PhaseRate)),
-         -static_cast<float>(2 * static_cast<double>(PhaseRate))},
+        {0xFFFFFFFFu, -0.000199999995f, -0.00039999999f},
     };
     for (const Case& c : cases) {
         scene.frameTicks = c.ticks;
@@ -226,7 +225,7 @@ TEST(BlendPoints, MixesTheSinglePrecisionFromPoint) {
 
 TEST(BuildFrame, StaysInsideTheFrameForWholeCyclesOfSamples) {
     RenderWorld world(99999);
-    for (std::uint32_t frame = 0; frame < 11264; frame += 97) {
+    for (std::uint32_t frame = 0; frame < ShapeCount * ShapePeriod; frame += 97) {
         SeekSchedule(frame);
         world.Build(frame * 1237u + 0x7FFF0000u);
         ASSERT_GT(world.LitPixels(), 1000u) << frame;

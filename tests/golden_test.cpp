@@ -1,14 +1,27 @@
-// Digests of whole frames across the cycle. Any change to the arithmetic of the renderer that
-// moves a single pixel of any of them shows up here; faster paths must keep every one.
+// Digests of whole frames across the cycle, built by every kernel set the processor has. Any
+// change to the arithmetic of the renderer that moves a single pixel of any of them shows up
+// here; faster paths must keep every one.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <sstream>
+#include <string>
+
+#include <vector>
 
 #include "render/frame.h"
+#include "render/kernels.h"
+#include "render/reference.h"
 #include "render_fixture.h"
 
 namespace {
+
+std::string ToHex(std::uint64_t value) {
+    std::ostringstream out;
+    out << std::hex << value;
+    return out.str();
+}
 
 struct Golden {
     const char* name;
@@ -49,16 +62,53 @@ const Golden goldens[] = {
 
 class GoldenFrame : public ::testing::TestWithParam<Golden> {};
 
-}  // namespace
-
-TEST_P(GoldenFrame, DigestUnchanged) {
-    const Golden& g = GetParam();
+// Builds the golden frame with the kernel set chosen now and checks its digest; when it fails,
+// lists the pixels that differ from the straightforward build of the same frame.
+void ExpectGoldenDigest(const Golden& g, const char* builtBy) {
     RenderWorld world(g.points, g.preview);
     SeekSchedule(g.frame);
     world.Build(g.ticks);
     const std::uint64_t digest = FrameDigest(frameBuffer);
-    EXPECT_EQ(digest, g.digest) << g.name << " now 0x" << std::hex << digest;
     EXPECT_GT(world.LitPixels(), 0u);
+    if (digest == g.digest) return;
+
+    const std::vector<std::uint32_t> fast(frameBuffer, frameBuffer + FramePixels);
+    SeekSchedule(g.frame);
+    world.Clear();
+    scene.frameTicks = g.ticks;
+    ReferenceBuildFrame();
+    const bool referenceKept = FrameDigest(frameBuffer) == g.digest;
+    std::ostringstream differing;
+    int count = 0;
+    for (int k = 0; k < FramePixels; ++k) {
+        if (fast[k] == frameBuffer[k]) continue;
+        if (count++ < 10)
+            differing << " (" << k % FrameSize << ", " << k / FrameSize << "): 0x" << std::hex
+                      << fast[k] << " instead of 0x" << frameBuffer[k] << std::dec;
+    }
+    ADD_FAILURE() << g.name << " by " << builtBy << ": digest now 0x" << ToHex(digest)
+                  << "; the straightforward build gives "
+                  << (referenceKept ? std::string("the golden frame")
+                                    : "0x" + ToHex(FrameDigest(frameBuffer)))
+                  << "; " << count << " pixels (column, row from the bottom) differ between them"
+                  << differing.str();
+}
+
+}  // namespace
+
+TEST_P(GoldenFrame, DigestUnchanged) {
+    const Golden& g = GetParam();
+    bool anySet = false;
+    for (KernelSet set : AllKernelSets) {
+        if (!KernelSetAvailable(set)) continue;
+        anySet = true;
+        const KernelSet before = CurrentKernelSet();
+        SelectKernelSet(set);
+        ExpectGoldenDigest(g, KernelSetName(set));
+        SelectKernelSet(before);
+    }
+    // A build without kernels builds every frame by the scalar path.
+    if (!anySet) ExpectGoldenDigest(g, "the scalar path");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, GoldenFrame, ::testing::ValuesIn(goldens),

@@ -1,3 +1,5 @@
+// The renderer set up for a test: its buffers with guard pixels on both sides of the frame, the
+// scene seeded afresh; the frame's digest.
 #pragma once
 
 #include <algorithm>
@@ -6,28 +8,20 @@
 
 #include "render/frame.h"
 #include "render/scene.h"
+#include "render/setup.h"
 
-// Owns the point set and a frame buffer with guard pixels on both sides, seeds the scene afresh
-// and restores the full-screen shading.
+// Sets the renderer up with a frame buffer between guard pixels; the full-screen shading again
+// afterwards.
 class RenderWorld {
 public:
     static constexpr std::size_t Guard = 4096;
     static constexpr std::uint32_t GuardValue = 0xDEADBEEFu;
 
     explicit RenderWorld(std::uint32_t count, bool preview = false)
-        : points_(count), pixels_(FramePixels + 2 * Guard, GuardValue) {
-        ShadeScale = preview ? 0.0f : 0.5f;
-        ShadeBias = preview ? 255 : 135;
-        NPoints = count;
-        pointSet = points_.data();
-        frameBuffer = pixels_.data() + Guard;
-        scene = {};
-        SeedPoints();
+        : buffers_(count, preview ? Shading::Preview : Shading::FullScreen, Guard),
+          pixels_(buffers_.PaddedFrame()) {
+        std::fill(pixels_.begin(), pixels_.end(), GuardValue);
         Clear();
-    }
-    ~RenderWorld() {
-        ShadeScale = 0.5f;
-        ShadeBias = 135;
     }
 
     void Clear() { std::fill(frameBuffer, frameBuffer + FramePixels, 0u); }
@@ -54,8 +48,8 @@ public:
     }
 
 private:
-    std::vector<PointParam> points_;
-    std::vector<std::uint32_t> pixels_;
+    RenderBuffers buffers_;
+    std::vector<std::uint32_t>& pixels_;
 };
 
 // 64-bit FNV-1a over the frame's pixels, byte by byte in memory order (blue, green, red, 0).

@@ -1,3 +1,4 @@
+// Seeding of the point set, the schedule's start, and the renderer's constants.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,17 +7,16 @@
 
 #include "render/frame.h"
 #include "render/scene.h"
+#include "render/setup.h"
 #include "render/shapes.h"
 
 namespace {
 
 std::vector<PointParam> Seed(std::uint32_t count) {
     static std::vector<PointParam> points;
+    static std::vector<std::uint32_t> frame(FramePixels);
     points.assign(count, 0);
-    NPoints = count;
-    pointSet = points.data();
-    scene = {};
-    SeedPoints();
+    SetUpRenderer(count, points.data(), frame.data());
     return points;
 }
 
@@ -45,9 +45,8 @@ TEST(SeedPoints, OnePointAndTheScheduleStart) {
     const std::vector<PointParam> points = Seed(1);
     EXPECT_EQ(points[0], 0x12563212u);
     EXPECT_EQ(scene.pointCount, 1);
-    EXPECT_EQ(scene.shapeIndex, 0);
-    EXPECT_EQ(scene.toShape, ShapeTable[0]);
-    EXPECT_EQ(scene.fromShape, nullptr);
+    EXPECT_EQ(scene.toShape, Shape::CubeCross);
+    EXPECT_EQ(scene.fromShape, Shape::CubeCross);
     EXPECT_EQ(scene.frameCounter, 0u);
     EXPECT_EQ(scene.morphWeight, 0u);
 }
@@ -62,26 +61,16 @@ TEST(SeedPoints, SmallerCountsArePrefixesAndSeedingRepeats) {
     EXPECT_EQ(SeedWord(99998), large[99998]);
 }
 
-TEST(RendererConstants, BitPatternsAreTheRoundedValues) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(AngleUnit), 0x38C9116Du);
+TEST(RendererConstants, BitPatternsAreTheNearestFloats) {
+    // Each constant is given by its bit pattern; each must be the float nearest its value.
     EXPECT_EQ(AngleUnit, static_cast<float>(std::numbers::pi / 32767.0));
     EXPECT_EQ(UnitScale, static_cast<float>(1.0 / 32767.0));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(UnitScale), 0x38000100u);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(PhaseRate), 0x3951B717u);
     EXPECT_EQ(PhaseRate, 0.0002f);
     EXPECT_EQ(MorphStep, 1.0f / 256);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(ShadeScale), 0x3F000000u);
-    EXPECT_EQ(ShadeBias, 135);
-    EXPECT_EQ(FrameSize, 480);
 
     const ShapeParamBlock& p = ShapeParams;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.KnotCoil), 0x3FE66666u);
     EXPECT_EQ(p.KnotCoil, 1.8f);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.KnotLoopAngle), 0x41C90FDBu);
     EXPECT_EQ(p.KnotLoopAngle, static_cast<float>(8 * std::numbers::pi));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.KnotCoilAngle), 0x42AFEDDFu);
     EXPECT_EQ(p.KnotCoilAngle, static_cast<float>(28 * std::numbers::pi));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.ArmWinding), 0x4116CBE4u);
     EXPECT_EQ(p.ArmWinding, static_cast<float>(3 * std::numbers::pi));
-    EXPECT_EQ(p.PhaseRate, PhaseRate);
 }

@@ -1,10 +1,15 @@
+// Worked examples of every shape, computed by hand, and the reach of each.
+#include "render/scene.h"
 #include "render/shapes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,12 +18,20 @@ PointParam Param(int u, int v) {
            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(v)) << 16);
 }
 
-Point3 Eval(ShapeFn shape, int u, int v, std::int32_t i, std::int32_t n, float s) {
+Point3 Eval(Shape shape, int u, int v, std::int32_t i, std::int32_t n, float s) {
     scene.pointIndex = i;
     scene.pointCount = n;
     scene.spinAngle = s;
-    return shape(Param(u, v));
+    return PlaceShape(shape, Param(u, v));
 }
+
+// A ring's point as the shapes define it: radius R, tube t.
+Point3 Ring(double R, double t, double a, double b) {
+    const double w = R + t * std::cos(a);
+    return {w * std::sin(b), w * std::cos(b), t * std::sin(a)};
+}
+
+using enum Shape;
 
 double Length(const Point3& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
 
@@ -33,10 +46,37 @@ void ExpectPoint(const Point3& got, double x, double y, double z, const char* wh
 
 }  // namespace
 
-TEST(Shapes, TableOrder) {
-    const ShapeFn order[] = {CubeCross, PulsingBall, SpiralGalaxy, Cube,  DropRipple, TorusKnot,
-                             Gyroscope, Spring,      Torus,        RingedPlanet, FourBalls};
-    for (int k = 0; k < ShapeCount; ++k) EXPECT_EQ(ShapeTable[k], order[k]) << k;
+TEST(Shapes, NamesInTheOrderShown) {
+    const char* const order[] = {"CubeCross", "PulsingBall", "SpiralGalaxy", "Cube",
+                                 "DropRipple", "TorusKnot",   "Gyroscope",    "Spring",
+                                 "Torus",     "RingedPlanet", "FourBalls"};
+    ASSERT_EQ(std::size(order), static_cast<std::size_t>(ShapeCount));
+    for (int k = 0; k < ShapeCount; ++k) EXPECT_EQ(std::string(ShapeNames[k]), order[k]) << k;
+    EXPECT_EQ(NextShape(FourBalls), CubeCross);
+}
+
+TEST(Shapes, AtSimpleAngles) {
+    // u = 0 and v = 0 make a = b = 0; v = -32768 makes b a hair past -pi.
+    struct Case {
+        Shape shape;
+        int u, v;
+        double x, y, z, within;
+    };
+    const Case cases[] = {
+        {Torus, 0, 0, 0, 235, 0, 1e-9},           // the outer equator: 175 + 60
+        {Torus, 32767, 0, 0, 115, 0, 1e-4},       // a = pi: the inner one, 175 - 60
+        {Spring, 0, 0, 0, 100, 20, 1e-9},         // the tube's top at the coil's middle
+        {Spring, 0, 32767, 100 * std::sin(12.0), 100 * std::cos(12.0), 170, 1e-3},
+        {TorusKnot, 0, 0, 0, 196, 0, 1e-5},       // 20 (7 + 1.8 + 1)
+        {TorusKnot, 0, -32768, 0, 156, 0, 1e-2},  // 20 (7 + 1.8 - 1)
+        {FourBalls, 0, 0, 0, 0, 235, 1e-9},       // the first ball, its point nearest the view
+    };
+    for (const Case& c : cases) {
+        const Point3 p = Eval(c.shape, c.u, c.v, 0, 5000, 0);
+        EXPECT_NEAR(p.x, c.x, c.within) << ShapeName(c.shape) << " " << c.u << " " << c.v;
+        EXPECT_NEAR(p.y, c.y, c.within) << ShapeName(c.shape) << " " << c.u << " " << c.v;
+        EXPECT_NEAR(p.z, c.z, c.within) << ShapeName(c.shape) << " " << c.u << " " << c.v;
+    }
 }
 
 TEST(Shapes, CubeFacesAndCubesPickedByIndex) {
@@ -51,16 +91,24 @@ TEST(Shapes, CubeFacesAndCubesPickedByIndex) {
 }
 
 TEST(Shapes, EveryCrossFaceGetsAnEqualShare) {
-    // Each block of 36 indices starting at a multiple of 36 holds every (face, cube) pair once.
+    // At u = v = 0 a point is the centre of its face. The six cubes sit 140 out along the axes;
+    // each block of 36 indices starting at a multiple of 36 puts one point on each face of each.
+    const Point3 centres[6] = {{140, 0, 0},  {-140, 0, 0}, {0, 140, 0},
+                               {0, -140, 0}, {0, 0, 140},  {0, 0, -140}};
     for (int block : {0, 36, 72, 36 * 1000}) {
-        int seen[6][6] = {};
+        std::vector<Point3> seen[6];
         for (int i = block; i < block + 36; ++i) {
-            const FaceResult face = FacePoint(70, 0.25, 0.5, static_cast<std::uint32_t>(i) & 0xFFFFu);
-            const std::uint32_t k = ((face.face << 16) | face.quotient) % 6;
-            ++seen[face.face][k];
+            const Point3 p = Eval(CubeCross, 0, 0, i, 99999, 0);
+            int cube = -1;
+            for (int c = 0; c < 6; ++c)
+                if (Length({p.x - centres[c].x, p.y - centres[c].y, p.z - centres[c].z}) == 70)
+                    cube = c;
+            ASSERT_GE(cube, 0) << i << ": on no cube's face centre";
+            for (const Point3& q : seen[cube])
+                EXPECT_FALSE(q.x == p.x && q.y == p.y && q.z == p.z) << i << ": a face twice";
+            seen[cube].push_back(p);
         }
-        for (auto& row : seen)
-            for (int count : row) EXPECT_EQ(count, 1) << block;
+        for (const auto& faces : seen) EXPECT_EQ(faces.size(), 6u) << block;
     }
 }
 
@@ -112,7 +160,7 @@ TEST(Shapes, GyroscopeRingsAtRestAndTurning) {
     for (int g = 0; g < 3; ++g) {
         // The ring follows the low 16 bits of the index: 65536 + g picks ring g.
         const Point3 p = Eval(Gyroscope, u, v, 65536 + g, 99999, 0.0f);
-        const Point3 want = RingPoint(radius[g], 10, a, b);
+        const Point3 want = Ring(radius[g], 10, a, b);
         ExpectPoint(p, want.x, want.y, want.z, "rest");
     }
     // Turning keeps each ring's points at their distance from the centre, and the outer stays.
@@ -124,7 +172,7 @@ TEST(Shapes, GyroscopeRingsAtRestAndTurning) {
     }
     // The middle ring turns about the x axis only.
     const Point3 middle = Eval(Gyroscope, u, v, 2, 5000, 0.7f);
-    EXPECT_EQ(middle.x, RingPoint(150, 10, a, b).x);
+    EXPECT_NEAR(middle.x, Ring(150, 10, a, b).x, 1e-9);
 }
 
 TEST(Shapes, RingedPlanetAndFourBalls) {
@@ -146,14 +194,16 @@ TEST(Shapes, RingedPlanetAndFourBalls) {
 }
 
 TEST(Shapes, NoneReachesFartherThanItsBound) {
-    const double reach[ShapeCount] = {232.2, 230, 230, 204.4, 233.4, 196,
-                                      210,   200.3, 235, 225, 236.9};
+    constexpr std::array reach = {232.2, 230.0, 230.0, 204.4, 233.4, 196.0,
+                                  210.0, 200.3, 235.0, 225.0, 236.9};
+    static_assert(reach.size() == ShapeCount, "a bound for every shape");
     std::vector<int> values;
     for (int k = -32768; k <= 32767; k += 1024) values.push_back(k);
     for (int k : {-32767, -16384, -1, 1, 8192, 16383, 16384, 24576, 32767}) values.push_back(k);
     const std::int32_t counts[] = {1, 7, 5000, 99999};
     const float spins[] = {0.0f, 0.4f, 1.5708f, 3.1416f, -858993.4375f, 123456.7f};
-    for (int shape = 0; shape < ShapeCount; ++shape) {
+    for (int k = 0; k < ShapeCount; ++k) {
+        const Shape shape = static_cast<Shape>(k);
         double farthest = 0;
         for (std::int32_t n : counts) {
             const std::int32_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7, 63, 64, 65535, 65536, n / 2, n - 1};
@@ -162,11 +212,11 @@ TEST(Shapes, NoneReachesFartherThanItsBound) {
                 for (float s : spins)
                     for (int u : values)
                         for (int v : values)
-                            farthest = std::max(farthest, Length(Eval(ShapeTable[shape], u, v, i, n, s)));
+                            farthest = std::max(farthest, Length(Eval(shape, u, v, i, n, s)));
             }
         }
-        EXPECT_LE(farthest, reach[shape] + 0.05) << ShapeNames[shape];
-        EXPECT_LE(farthest, 237.0) << ShapeNames[shape];
-        EXPECT_GE(farthest, reach[shape] - 3.0) << ShapeNames[shape] << " never comes near its bound";
+        EXPECT_LE(farthest, reach[k] + 0.05) << ShapeName(shape);
+        EXPECT_LE(farthest, 237.0) << ShapeName(shape);
+        EXPECT_GE(farthest, reach[k] - 3.0) << ShapeName(shape) << " never comes near its bound";
     }
 }

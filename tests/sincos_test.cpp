@@ -111,8 +111,8 @@ TEST_P(SinCosKernels, EveryKnotAngleExactly) {
     for (int k = -32768; k <= 32767; ++k) u.push_back(static_cast<std::int16_t>(k));
     const std::size_t n = u.size();
     std::vector<double> coilSine(n), coilCosine(n), loopSine(n), loopCosine(n);
-    KnotSinCosBlock(GetParam(), u.data(), coilSine.data(), coilCosine.data(), loopSine.data(),
-                    loopCosine.data(), n);
+    UAngleSinCosBlock(GetParam(), u.data(), coilSine.data(), coilCosine.data(), loopSine.data(),
+                      loopCosine.data(), n);
     for (std::size_t k = 0; k < n; ++k) {
         const double U = u[k] * static_cast<double>(UnitScale);
         const double gamma = static_cast<double>(ShapeParams.KnotCoilAngle) * U;

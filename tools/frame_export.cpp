@@ -1,3 +1,5 @@
+// The frame exporter behind render-frames: its command line, the rendering of frames and their
+// files.
 #include "frame_export.h"
 
 #include <fcntl.h>
@@ -234,34 +236,17 @@ std::string UsageText() {
 
 FrameRenderer::FrameRenderer(std::uint32_t points, std::uint32_t firstFrame,
                              std::uint32_t firstTicks, std::uint32_t tickStep, bool preview)
-    : points_(points), frame_(FramePixels), nextTicks_(firstTicks), tickStep_(tickStep),
-      savedScale_(ShadeScale), savedBias_(ShadeBias) {
-    if (preview) {
-        ShadeScale = 0.0f;
-        ShadeBias = 255;
-    }
-    scene = SceneState{};
-    NPoints = points;
-    pointSet = points_.data();
-    frameBuffer = frame_.data();
-    SeedPoints();
+    : buffers_(points, preview ? Shading::Preview : Shading::FullScreen), nextTicks_(firstTicks),
+      tickStep_(tickStep) {
     SeekSchedule(firstFrame);
 }
 
-FrameRenderer::~FrameRenderer() {
-    ShadeScale = savedScale_;
-    ShadeBias = savedBias_;
-    pointSet = nullptr;
-    frameBuffer = nullptr;
-    NPoints = 0;
-}
-
 const std::uint32_t* FrameRenderer::Next() {
-    std::fill(frame_.begin(), frame_.end(), 0u);
+    std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
     scene.frameTicks = nextTicks_;
     BuildFrame();
     nextTicks_ += tickStep_;  // wraps like the system tick count
-    return frame_.data();
+    return frameBuffer;
 }
 
 void FrameToGrey(const std::uint32_t* frame, std::uint8_t* grey) {

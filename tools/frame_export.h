@@ -1,3 +1,5 @@
+// The frame exporter behind render-frames: its options and command line, the renderer it drives,
+// and the files it writes.
 #pragma once
 
 // The workings of render-frames: reads the command line into ExportOptions, renders the frames
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "render/scene.h"
+#include "render/setup.h"
 
 namespace frame_export {
 
@@ -54,7 +57,6 @@ class FrameRenderer {
 public:
     FrameRenderer(std::uint32_t points, std::uint32_t firstFrame, std::uint32_t firstTicks,
                   std::uint32_t tickStep, bool preview);
-    ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
@@ -62,12 +64,9 @@ public:
     const std::uint32_t* Next();
 
 private:
-    std::vector<PointParam> points_;
-    std::vector<std::uint32_t> frame_;
+    RenderBuffers buffers_;
     std::uint32_t nextTicks_;
     std::uint32_t tickStep_;
-    float savedScale_;
-    std::int16_t savedBias_;
 };
 
 // Turns a frame (rows bottom-up, brightness in the low byte) into FramePixels grey bytes with the

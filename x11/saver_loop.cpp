@@ -451,7 +451,7 @@ int RunSaver(const SaverOptions& options, const DrawTarget& target) {
         CloseTarget();
         return 1;
     }
-    SetUpRenderer(options.points, options.firstFrame);
+    StartRenderer(options.points, options.firstFrame);
     RunFrames(options);
     ReleaseRenderer();
     const bool failed = XRequestFailed();

@@ -1,25 +1,21 @@
-// The renderer's process-wide records, set up for the X11 program as the Windows saver sets them.
+// The renderer driven by the X11 program, set up with the renderer's own RenderBuffers as every
+// other user of it is.
 #include "x11/saver_renderer.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "render/frame.h"
 #include "render/scene.h"
+#include "render/setup.h"
 
 namespace {
-std::vector<PointParam> pointStore;
-std::vector<std::uint32_t> frameStore;
+std::unique_ptr<RenderBuffers> renderer;
 }  // namespace
 
-void SetUpRenderer(std::uint32_t points, std::uint32_t firstFrame) {
-    pointStore.assign(points, 0);
-    frameStore.assign(FramePixels, 0);
-    scene = SceneState{};
-    NPoints = points;
-    pointSet = pointStore.data();
-    frameBuffer = frameStore.data();
-    SeedPoints();
+void StartRenderer(std::uint32_t points, std::uint32_t firstFrame) {
+    renderer.reset();
+    renderer = std::make_unique<RenderBuffers>(points, Shading::FullScreen);
     SeekSchedule(firstFrame);
 }
 
@@ -28,21 +24,16 @@ void SeekRenderer(std::uint32_t frame) {
 }
 
 void UseShading(bool preview) {
-    ShadeScale = preview ? 0.0f : 0.5f;
-    ShadeBias = preview ? 255 : 135;
+    SetShading(preview ? Shading::Preview : Shading::FullScreen);
 }
 
 const std::uint32_t* BuildNextFrame(std::uint32_t ticks) {
-    std::fill(frameStore.begin(), frameStore.end(), 0u);
+    std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
     scene.frameTicks = ticks;
     BuildFrame();
     return frameBuffer;
 }
 
 void ReleaseRenderer() {
-    pointSet = nullptr;
-    frameBuffer = nullptr;
-    NPoints = 0;
-    pointStore = {};
-    frameStore = {};
+    renderer.reset();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-// The renderer as the X11 program drives it. Every set-up of the renderer's process-wide records
-// (point set, frame buffer, seeding, shading, schedule) is here and nowhere else in the program.
+// The renderer as the X11 program drives it: its set-up (point set, frame buffer, seeding,
+// shading, schedule) is here and nowhere else in the program.
 
 #include <cstdint>
 
 // Allocates the point set of `points` entries and the frame buffer, seeds the points and puts the
 // schedule so that the first frame built is frame `firstFrame`.
-void SetUpRenderer(std::uint32_t points, std::uint32_t firstFrame);
+void StartRenderer(std::uint32_t points, std::uint32_t firstFrame);
 
 // Puts the schedule so that the next frame built is frame `frame`.
 void SeekRenderer(std::uint32_t frame);

@@ -11,6 +11,7 @@
 #include "host/screens.h"
 #include "present/render_loops.h"
 #include "render/scene.h"
+#include "render/setup.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -47,8 +48,7 @@ TEST(SetUpPreview, FillsTheParentsClientAreaAndDrawsWhite) {
     }
     // The preview keeps the normal priority.
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
-    ShadeScale = 0.5f;
-    ShadeBias = 135;
+    SetShading(Shading::FullScreen);
 }
 
 TEST(SetUpPreview, TakesTheParentsDpiAwareness) {
@@ -65,12 +65,15 @@ TEST(SetUpPreview, TakesTheParentsDpiAwareness) {
                                              GetWindowDpiAwarenessContext(parent)));
     DestroyWindow(parent);
     SetThreadDpiAwarenessContext(before);
-    ShadeScale = 0.5f;
-    ShadeBias = 135;
+    SetShading(Shading::FullScreen);
 }
 
 TEST(SetUpFullScreen, CoversTheScreenAtHighPriorityWithTheFrameCentred) {
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    // The tests run on the virtual screen of scripts/test-windows, where the frame's place is
+    // known.
+    ASSERT_EQ(width, 1024) << "a test screen of 1024 x 768";
+    ASSERT_EQ(height, 768) << "a test screen of 1024 x 768";
     SetUpFullScreen();
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
     EXPECT_EQ(parentWnd, nullptr);
@@ -94,11 +97,9 @@ TEST(SetUpFullScreen, CoversTheScreenAtHighPriorityWithTheFrameCentred) {
         const FrameBlit& blit = layout->blits[0];
         EXPECT_EQ(blit.width, 480);
         EXPECT_EQ(blit.height, 480);
-        // The test screen is 1024 x 768.
-        if (width == 1024 && height == 768) {
-            EXPECT_EQ(blit.x, 272);
-            EXPECT_EQ(blit.y, 144);
-        }
+        // (1024 - 480) / 2 and (768 - 480) / 2.
+        EXPECT_EQ(blit.x, 272);
+        EXPECT_EQ(blit.y, 144);
     }
 }
 

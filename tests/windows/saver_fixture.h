@@ -1,3 +1,4 @@
+// A saver window made in the test process as the launch makes it, for the Windows tests.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include "host/screens.h"
 #include "present/render_loops.h"
 #include "render/scene.h"
+#include "render/setup.h"
 
 // A saver window of this test process, made as the launch makes it: buffers, seeded points,
 // launch values, the window class and the window, with the render body of the test's choosing.
@@ -17,12 +19,7 @@
 class SaverWindow {
 public:
     SaverWindow(int width, int height, LPTHREAD_START_ROUTINE body, std::uint32_t points = 500)
-        : points_(points), pixels_(FramePixels) {
-        NPoints = points;
-        pointSet = points_.data();
-        frameBuffer = pixels_.data();
-        scene = {};
-        SeedPoints();
+        : buffers_(points, Shading::FullScreen) {
         moduleInstance = GetModuleHandleA(nullptr);
         windowX = 0;
         windowY = 0;
@@ -85,8 +82,7 @@ public:
     HWND window = nullptr;
 
 private:
-    std::vector<PointParam> points_;
-    std::vector<std::uint32_t> pixels_;
+    RenderBuffers buffers_;
 };
 
 // A render body that draws nothing and stops when asked, for tests of the window alone.

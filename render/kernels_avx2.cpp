@@ -1,0 +1,53 @@
+// The Avx2 kernel set: four points together in the 256-bit registers. Compiled with -mavx2
+// (render/CMakeLists.txt), and run only where the processor has AVX2.
+#include <immintrin.h>
+
+#include "render/block_loop.h"
+
+namespace {
+
+struct Avx2 {
+    static constexpr std::uint32_t W = 4;
+    typedef double D __attribute__((vector_size(8 * W)));
+    typedef std::int64_t Mask __attribute__((vector_size(8 * W)));
+    typedef std::int32_t Int __attribute__((vector_size(4 * W)));
+    typedef std::uint32_t UInt __attribute__((vector_size(4 * W)));
+    typedef float Flt __attribute__((vector_size(4 * W)));
+
+    KERNEL D Select(Mask mask, D a, D b) { return mask ? a : b; }
+
+    KERNEL D Sqrt(D x) { return _mm256_sqrt_pd(x); }
+
+    // Truncated, by the instruction set's own conversion, which gives 0x80000000 for NaN and for
+    // values beyond 32 bits.
+    KERNEL Int Truncate(D x) {
+        Int r;
+        const __m128i t = _mm256_cvttpd_epi32(x);
+        std::memcpy(&r, &t, sizeof r);
+        return r;
+    }
+
+    KERNEL Mask AtLeast(D a, D b) { return (Mask)_mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    KERNEL Mask AtMost(D a, D b) { return (Mask)_mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    KERNEL Mask Equal(D a, D b) { return (Mask)_mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+
+    template <class Entry>
+    KERNEL void Pairs(Entry entry, D& s, D& c) {
+        const __m256d even = _mm256_set_m128d(_mm_loadu_pd(entry(2)), _mm_loadu_pd(entry(0)));
+        const __m256d odd = _mm256_set_m128d(_mm_loadu_pd(entry(3)), _mm_loadu_pd(entry(1)));
+        s = _mm256_unpacklo_pd(even, odd);
+        c = _mm256_unpackhi_pd(even, odd);
+    }
+
+    KERNEL void Inside(D dx, D dy, D offset, D b, D& at, D& shade) {
+        const D lo = -(FrameSize / 2.0) - D{}, hi = (FrameSize / 2.0 - 1) - D{};
+        const Mask inside = AtLeast(dx, lo) & AtMost(dx, hi) & AtLeast(dy, lo) & AtMost(dy, hi);
+        const D zero = {};
+        at = Select(inside, offset, zero);
+        shade = Select(inside, b, zero);
+    }
+};
+
+}  // namespace
+
+constinit const KernelTable Avx2Kernels = BlockLoop<Avx2>::table;
