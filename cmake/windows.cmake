@@ -34,6 +34,8 @@ target_link_libraries(saver PUBLIC render common user32 gdi32 advapi32 comctl32 
 
 add_executable(PellinScr WIN32 host/main.cpp resources/PellinScr.rc)
 target_link_libraries(PellinScr PRIVATE saver)
+# What users download carries no symbols or debug sections of the static runtime.
+target_link_options(PellinScr PRIVATE -s)
 set_target_properties(PellinScr PROPERTIES SUFFIX ".scr" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set_property(SOURCE resources/PellinScr.rc APPEND PROPERTY OBJECT_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/resources/PellinScr.manifest
