@@ -11,12 +11,10 @@
 
 namespace {
 
-// The shapes' per-frame values of the frame being built.
-ShapeFrames shapeFrames;
-
 // Every point through its shape's scalar formula and PlotPoint, one at a time.
 void BuildPointsOneByOne() {
     const double spin = scene.spinAngle;
+    ShapeFrames shapeFrames;
     PrepareShapeFrames(shapeFrames, spin);
     scene.pointIndex = 0;
     for (std::int32_t k = 0; k < scene.pointCount; ++k) {
@@ -54,6 +52,8 @@ bool BuildPointsInBlocks() {
     job.st = std::sin(t);
     job.shadeScale = static_cast<double>(ShadeScale);
     job.shadeBias = ShadeBias;
+    // The shapes' per-frame values, on the stack with the job, as a render loop's frame leaves it.
+    ShapeFrames shapeFrames;
     PrepareShapeFrames(shapeFrames, job.spin);
     job.frames = &shapeFrames;
 

@@ -309,21 +309,16 @@ struct GyroscopeShape : ShapeBase {
     static constexpr Shape id = Shape::Gyroscope;
     static constexpr const char* name = "Gyroscope";
     static constexpr bool UsesA = true, UsesB = true;
-    static constexpr auto radius = ValuesBy<3>([](std::uint32_t ring) {
-        const ShapeParamBlock& P = ShapeParams;
-        return static_cast<double>(ring == 0   ? P.OuterGimbalRadius
-                                   : ring == 1 ? P.InnerGimbalRadius
-                                               : P.MiddleGimbalRadius);
-    });
-    // The rings' turns, with cosine 1 and sine 0 for a turn a ring does not make.
+    // The rings' radii and turns by j mod 3, with cosine 1 and sine 0 for a turn a ring does not
+    // make. The radii sit with the turns so that one base address reaches all five tables.
     struct Frame {
-        IndexTable<double, 3> cosChi, sinChi, cosPsi, sinPsi;
+        IndexTable<double, 3> radius, cosChi, sinChi, cosPsi, sinPsi;
     };
     static Frame Prepare(double spin);
     template <class K>
     FORMULA static Point<K> Place(const PointInput<K>& in, const Frame& f, const OwnSines<K>&) {
         using Num = typename K::Num;
-        const Point<K> r = RingPoint(K::Take(radius, in.j), ShapeParams.GimbalTube, in);
+        const Point<K> r = RingPoint(K::Take(f.radius, in.j), ShapeParams.GimbalTube, in);
         const Num cc = K::Take(f.cosChi, in.j), sc = K::Take(f.sinChi, in.j);
         const Num cp = K::Take(f.cosPsi, in.j), sp = K::Take(f.sinPsi, in.j);
         const Num x1 = r.x * cc - r.z * sc;

@@ -100,7 +100,12 @@ GyroscopeShape::Frame GyroscopeShape::Prepare(double spin) {
     const double psi = P.MiddleGimbalRate * spin, chi = P.InnerGimbalRate * spin;
     const double cp = std::cos(psi), sp = std::sin(psi), cc = std::cos(chi), sc = std::sin(chi);
     // Ring 0 is the outer one, 1 the inner, 2 the middle.
-    return {ValuesBy<3>([&](std::uint32_t ring) { return ring == 1 ? cc : 1.0; }),
+    return {ValuesBy<3>([&](std::uint32_t ring) {
+                return static_cast<double>(ring == 0   ? P.OuterGimbalRadius
+                                           : ring == 1 ? P.InnerGimbalRadius
+                                                       : P.MiddleGimbalRadius);
+            }),
+            ValuesBy<3>([&](std::uint32_t ring) { return ring == 1 ? cc : 1.0; }),
             ValuesBy<3>([&](std::uint32_t ring) { return ring == 1 ? sc : 0.0; }),
             ValuesBy<3>([&](std::uint32_t ring) { return ring != 0 ? cp : 1.0; }),
             ValuesBy<3>([&](std::uint32_t ring) { return ring != 0 ? sp : 0.0; })};
