@@ -9,9 +9,9 @@ set(PELLINSCR_SCR32 "${CMAKE_BINARY_DIR}/../windows32/PellinScr.scr" CACHE FILEP
 install(PROGRAMS $<TARGET_FILE:PellinScr> DESTINATION 64-bit)
 install(PROGRAMS ${PELLINSCR_SCR32} DESTINATION 32-bit)
 # Notepad's line ends, for the text a Windows user opens.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/INSTALL.txt ${CMAKE_BINARY_DIR}/package/INSTALL.txt
+configure_file(${CMAKE_CURRENT_LIST_DIR}/INSTALL.txt ${CMAKE_BINARY_DIR}/packaging/INSTALL.txt
   @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${CMAKE_BINARY_DIR}/package/INSTALL.txt DESTINATION .)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/INSTALL.txt DESTINATION .)
 
 set(CPACK_GENERATOR "NSIS;ZIP")
 set(CPACK_PACKAGE_NAME "PellinScr")
@@ -25,6 +25,6 @@ set(CPACK_NSIS_EXECUTABLE "makensis")
 # The installer's own script (NSIS.template.in) replaces CPack's stock one.
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 # The installer is named -setup; the zip keeps the plain name.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/options.cmake.in ${CMAKE_BINARY_DIR}/package/options.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package/options.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/options.cmake.in ${CMAKE_BINARY_DIR}/packaging/options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/options.cmake)
 include(CPack)
