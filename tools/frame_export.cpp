@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/command_words.h"
 #include "render/frame.h"
 
 namespace frame_export {
@@ -27,30 +28,9 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Command line
 
-// Quotes a command-line word for a message, with control characters shown as \xNN so that the
-// message stays on one line.
+// Quotes a command-line word for a message, keeping it on one line.
 std::string Quote(const char* text) {
-    std::string out = "'";
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "'";
-}
-
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return QuoteWord(text);
 }
 
 // Reads an unsigned number made of digits only (and, where allowed, a 0x prefix), within
@@ -66,34 +46,22 @@ bool ParseNumber(const char* option, const char* text, bool allowHex, std::uint3
         error = name + ": " + Quote(text) + " must be given without a sign";
         return false;
     }
-    const bool hex = allowHex && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = hex ? text + 2 : text;
-    if (*digits == '\0') {
-        error = name + ": " + Quote(text) + " is not a number";
-        return false;
-    }
-    // max is at most 2^32 - 1, so the running value never overflows 64 bits before the check.
-    std::uint64_t value = 0;
-    bool tooLarge = false;
-    for (const char* p = digits; *p != '\0'; ++p) {
-        const int digit = hex ? HexDigitValue(*p) : (IsDecimalDigit(*p) ? *p - '0' : -1);
-        if (digit < 0) {
+    switch (ReadNumber(text, allowHex, min, max, out)) {
+        case NumberError::None:
+            return true;
+        case NumberError::NoDigits:
+            error = name + ": " + Quote(text) + " is not a number";
+            return false;
+        case NumberError::NotANumber:
             error = name + ": " + Quote(text) + " is not a " +
                     (allowHex ? "decimal or 0x hexadecimal" : "decimal") + " number";
             return false;
-        }
-        if (!tooLarge) {
-            value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-            tooLarge = value > max;
-        }
+        case NumberError::OutOfRange:
+            break;
     }
-    if (tooLarge || value < min) {
-        error = name + ": " + Quote(text) + " is out of range " + std::to_string(min) + ".." +
-                std::to_string(max);
-        return false;
-    }
-    out = static_cast<std::uint32_t>(value);
-    return true;
+    error = name + ": " + Quote(text) + " is out of range " + std::to_string(min) + ".." +
+            std::to_string(max);
+    return false;
 }
 
 // The extension of the last path component, lower-cased, without the dot; empty if none.

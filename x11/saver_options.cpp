@@ -4,56 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/command_words.h"
+
 namespace {
-
-// Quotes a command-line word for a message, with control characters shown as \xNN so that the
-// message stays on one line.
-std::string Quote(const char* text) {
-    std::string out = "'";
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "'";
-}
-
-int DigitValue(char c, bool hex) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (!hex) return -1;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-enum class NumberError { None, NotANumber, OutOfRange };
-
-// Reads digits only (and, where allowed, a 0x prefix) as a number within [min, max].
-NumberError ReadNumber(const char* text, bool allowHex, std::uint32_t min, std::uint32_t max,
-                       std::uint32_t& out) {
-    const bool hex = allowHex && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = hex ? text + 2 : text;
-    if (*digits == '\0') return NumberError::NotANumber;
-    // max is below 2^32, so the running value cannot overflow 64 bits before it is stopped.
-    std::uint64_t value = 0;
-    bool tooLarge = false;
-    for (const char* p = digits; *p != '\0'; ++p) {
-        const int digit = DigitValue(*p, hex);
-        if (digit < 0) return NumberError::NotANumber;
-        if (!tooLarge) {
-            value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-            tooLarge = value > max;
-        }
-    }
-    if (tooLarge || value < min) return NumberError::OutOfRange;
-    out = static_cast<std::uint32_t>(value);
-    return NumberError::None;
-}
 
 enum class OptionKind { Number, HexNumber, Flag, Text };
 
@@ -114,8 +67,8 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
         }
         const OptionDef* def = FindOption(arg);
         if (def == nullptr) {
-            if (arg[0] == '-') return Fail("unknown option " + Quote(arg) + " (see --help)");
-            return Fail("unexpected argument " + Quote(arg) + " (options start with -)");
+            if (arg[0] == '-') return Fail("unknown option " + QuoteWord(arg) + " (see --help)");
+            return Fail("unexpected argument " + QuoteWord(arg) + " (options start with -)");
         }
         bool& wasSeen = seen[def - Options];
         if (wasSeen) return Fail(std::string(def->name) + " given more than once");
@@ -139,11 +92,12 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
         switch (ReadNumber(value, hex, def->min, def->max, opts.*(def->number))) {
             case NumberError::None:
                 break;
+            case NumberError::NoDigits:
             case NumberError::NotANumber:
-                return Fail(std::string(def->name) + ": " + Quote(value) + " is not a " +
+                return Fail(std::string(def->name) + ": " + QuoteWord(value) + " is not a " +
                             (hex ? "decimal or 0x hexadecimal" : "decimal") + " number");
             case NumberError::OutOfRange:
-                return Fail(std::string(def->name) + ": " + Quote(value) + " is out of range " +
+                return Fail(std::string(def->name) + ": " + QuoteWord(value) + " is out of range " +
                             std::to_string(def->min) + ".." + std::to_string(def->max));
         }
         if (def->flag != nullptr) opts.*(def->flag) = true;
@@ -204,7 +158,7 @@ bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarge
     if (handedOver != nullptr && *handedOver != '\0') {
         const std::uint32_t id = ParseWindowId(handedOver);
         if (id == 0) {
-            error = "XSCREENSAVER_WINDOW: " + Quote(handedOver) + " is not a window id";
+            error = "XSCREENSAVER_WINDOW: " + QuoteWord(handedOver) + " is not a window id";
             return false;
         }
         target = {TargetKind::GivenWindow, id};
