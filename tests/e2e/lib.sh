@@ -7,31 +7,7 @@ BUILD_DIR=${BUILD_DIR:-build/windows}
 WINDOWS_BITS=${WINDOWS_BITS:-64}
 RUN_DIR="$BUILD_DIR/e2e-run"
 SCR_KEY='HKCU\SOFTWARE\Pellin_s\Pellin Soft ScreenSaver'
-passed=0
-failed=0
-saver_pid=
-
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok    $name"
-    else
-        failed=$((failed + 1))
-        echo "FAIL  $name"
-    fi
-}
-
-# Passes when the value the program gave ($2) is the one expected ($3).
-expect() {
-    local name=$1 actual=$2 expected=$3
-    if [ "$actual" = "$expected" ]; then
-        check "$name" true
-    else
-        check "$name (got $actual, want $expected)" false
-    fi
-}
+. tests/checks.sh
 
 finish() {
     stop_saver
@@ -64,35 +40,6 @@ start_saver() {
     saver_pid=$!
 }
 
-# Waits up to $2 seconds for the background process $1 of this shell to end and leaves its exit
-# code in exit_code, or "running" when it has not ended.
-wait_process_exit() {
-    local deadline=$((SECONDS + $2))
-    exit_code=running
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 0
-        sleep 0.2
-    done
-    exit_code=0
-    wait "$1" || exit_code=$?
-}
-
-# The same for the program, leaving the exit code in saver_exit.
-wait_saver_exit() {
-    wait_process_exit "$saver_pid" "$1"
-    saver_exit=$exit_code
-    [ "$saver_exit" = running ] || saver_pid=
-}
-
-stop_saver() {
-    if [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; then
-        kill "$saver_pid" 2>/dev/null || true
-        wait "$saver_pid" 2>/dev/null || true
-    fi
-    saver_pid=
-}
-
-saver_running() { [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; }
 
 # Waits up to $2 seconds for a visible X window of the Windows program $1 (its file name).
 wait_x_window() {

@@ -29,28 +29,7 @@ trap end_desk EXIT
 
 rm -rf "$desk_dir"
 mkdir -p "$desk_dir"
-Xorg -displayfd 3 -config "$PWD/tests/e2e/xorg-dummy.conf" -noreset -nolisten tcp -logfile "$desk_dir/xorg.log" \
-    3>"$desk_dir/display" >"$desk_dir/xorg.out" 2>&1 &
-xorg_pid=$!
-for _ in $(seq 100); do
-    [ -s "$desk_dir/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$desk_dir/display" ]; then
-    echo "Xorg did not start:"
-    tail -20 "$desk_dir/xorg.out" "$desk_dir/xorg.log"
-    exit 1
-fi
-export DISPLAY=":$(cat "$desk_dir/display")"
-
-# The primary DUMMY0 at 1024 x 768 and DUMMY1, which can also take 640 x 480, at 800 x 600 to
-# its left, tops aligned.
-xrandr --newmode desk800x600 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
-xrandr --newmode desk640x480 25.175 640 656 752 800 480 490 492 525 -hsync -vsync
-xrandr --addmode DUMMY1 desk800x600
-xrandr --addmode DUMMY1 desk640x480
-xrandr --fb 1824x768 --output DUMMY0 --mode 1024x768 --pos 800x0 --primary \
-    --output DUMMY1 --mode desk800x600 --pos 0x0
+start_desk "$desk_dir"
 xsetroot -solid "$desktop_colour"
 xrandr --listmonitors
 sleep 1

@@ -8,33 +8,10 @@ SAVER="$PWD/$BUILD_DIR/pellinscr"
 RENDER_FRAMES="$PWD/$BUILD_DIR/render-frames"
 TEST_WINDOW="$PWD/$BUILD_DIR/x11-e2e/test-window"
 RUN_DIR="$PWD/$BUILD_DIR/x11-e2e/run/$(basename "$0" .sh)"
-passed=0
-failed=0
-saver_pid=
 window_pid=
 xvfb_pids=()
 
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok    $name"
-    else
-        failed=$((failed + 1))
-        echo "FAIL  $name"
-    fi
-}
-
-# Passes when the value the program gave ($2) is the one expected ($3).
-expect() {
-    local name=$1 actual=$2 expected=$3
-    if [ "$actual" = "$expected" ]; then
-        check "$name" true
-    else
-        check "$name (got $actual, want $expected)" false
-    fi
-}
+. tests/checks.sh
 
 # A figure measured, not checked.
 report() { echo "info  $*"; }
@@ -69,35 +46,6 @@ start_saver() {
     saver_pid=$!
 }
 
-# Waits up to $2 seconds for the background process $1 of this shell to end and leaves its exit
-# code in exit_code, or "running" when it has not ended.
-wait_process_exit() {
-    local deadline=$((SECONDS + $2))
-    exit_code=running
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 0
-        sleep 0.05
-    done
-    exit_code=0
-    wait "$1" || exit_code=$?
-}
-
-# The same for the program, leaving the exit code in saver_exit.
-wait_saver_exit() {
-    wait_process_exit "$saver_pid" "$1"
-    saver_exit=$exit_code
-    [ "$saver_exit" = running ] || saver_pid=
-}
-
-stop_saver() {
-    if [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; then
-        kill "$saver_pid" 2>/dev/null || true
-        wait "$saver_pid" 2>/dev/null || true
-    fi
-    saver_pid=
-}
-
-saver_running() { [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; }
 
 # Makes a blue width x height window of another client at (20, 20): window_id, window_pid.
 make_window() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # pellinscr -root on a desk of two monitors side by side: a 1024 x 768 primary with an 800 x 600
-# monitor to its left, on an X server of its own (Xorg's dummy driver, placed with xrandr, as the
-# Windows saver's run on two monitors has it). A still frame must be render-frames' frame exactly
+# monitor to its left, on an X server of its own (Xorg's dummy driver, placed with xrandr, the same desk
+# as the Windows saver's run on two monitors). A still frame must be render-frames' frame exactly
 # in the centre of each monitor and everything else black; the readout sits at (10, 10) of the
 # primary; a mode change while it runs moves the frame to the new centre; once it has ended, the
 # desktop's background is back.
@@ -17,26 +17,7 @@ end_desk() {
 }
 trap end_desk EXIT
 
-Xorg -displayfd 3 -config "$PWD/tests/e2e/xorg-dummy.conf" -noreset -nolisten tcp -logfile "$RUN_DIR/xorg.log" \
-    3>"$RUN_DIR/display" >"$RUN_DIR/xorg.out" 2>&1 &
-xorg_pid=$!
-for _ in $(seq 100); do
-    [ -s "$RUN_DIR/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$RUN_DIR/display" ]; then
-    echo "Xorg did not start:"
-    tail -20 "$RUN_DIR/xorg.out" "$RUN_DIR/xorg.log"
-    exit 1
-fi
-export DISPLAY=":$(cat "$RUN_DIR/display")"
-
-xrandr --newmode desk800x600 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
-xrandr --newmode desk640x480 25.175 640 656 752 800 480 490 492 525 -hsync -vsync
-xrandr --addmode DUMMY1 desk800x600
-xrandr --addmode DUMMY1 desk640x480
-xrandr --fb 1824x768 --output DUMMY0 --mode 1024x768 --pos 800x0 --primary \
-    --output DUMMY1 --mode desk800x600 --pos 0x0
+start_desk "$RUN_DIR"
 xsetroot -solid "$desktop_colour"
 xrandr --listmonitors | sed 's/^/      /'
 
