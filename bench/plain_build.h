@@ -1,9 +1,8 @@
-#pragma once
-
 // A plain build of one frame, written straight from the shapes' formulas as anyone would write
 // it: the view's sines and cosines once per frame, then per point the shape's formula with one
 // library call for each sine or cosine it needs, the turn, the projection and the plot. No
 // vectors, no tables. The benchmark measures the frame builder against it.
+#pragma once
 
 #include <cstdint>
 

@@ -1,7 +1,6 @@
-#pragma once
-
 // Reading the words of a command line: the numbers of the options, and a word quoted for a
 // message. Shared by render-frames and the X11 saver.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// Ten-digit decimal formatting, and the shared text buffer.
 #include "common/format_decimal.h"
 
 char numberText[11] = {};

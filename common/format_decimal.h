@@ -1,3 +1,4 @@
+// Ten-digit decimal formatting of unsigned numbers, and the one text buffer its two users share.
 #pragma once
 
 #include <cstdint>

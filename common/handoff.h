@@ -1,11 +1,10 @@
-#pragma once
-
 // Hands the newest of a series of values from one writer thread to one reader thread with no lock
 // and no waiting on either side. There are three slots: the writer owns one, the reader owns one,
 // and the third lies between them. Publishing fills the writer's slot and trades it for the one
 // between; taking trades the reader's slot for the one between when that holds something newer.
 // So neither side ever touches a slot the other may be using, and the reader always sees a value
 // whole, never one that is half written.
+#pragma once
 
 #include <atomic>
 

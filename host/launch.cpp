@@ -1,3 +1,5 @@
+// The Windows saver's process entry: the four modes, the drawing modes' launch values, buffers and
+// message loop.
 #include "host/launch.h"
 
 #include <commctrl.h>

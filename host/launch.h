@@ -1,3 +1,5 @@
+// The process entry of the Windows saver: the launch values, the two drawing modes' set-up, the
+// buffers, the window class and the saver window's creation.
 #pragma once
 
 #include <windows.h>

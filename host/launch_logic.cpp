@@ -1,3 +1,4 @@
+// The launch's pure arithmetic: reading the command line, and centring the frame.
 #include "host/launch_logic.h"
 
 #include "common/format_decimal.h"

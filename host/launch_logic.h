@@ -1,3 +1,5 @@
+// The launch's pure arithmetic: the command line's mode and window handle, and where the frame
+// goes in a full-screen or preview window.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// WinMain of PellinScr.scr: everything happens in the launch.
 #include <windows.h>
 
 #include "host/launch.h"

@@ -1,3 +1,4 @@
+// The saver window's procedure, a thin switch of messages to their handlers.
 #include "host/saver_window.h"
 
 #include "host/launch.h"

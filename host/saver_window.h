@@ -1,3 +1,5 @@
+// The saver window's procedure: its start and end, the background, the cursor, the system
+// commands, the password check before closing, and following the monitors.
 #pragma once
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The full-screen layout: the window over the virtual screen and the frame on each monitor.
 #include "host/screen_layout.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
-#pragma once
-
 // Where the full-screen window lies and where the frame goes on each monitor: pure arithmetic on
 // the rectangles the system reports, so that it builds and is tested anywhere.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// The monitors read from the system, and the layout handed to the render thread.
 #include "host/screens.h"
 
 #include <windows.h>

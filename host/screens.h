@@ -1,8 +1,7 @@
-#pragma once
-
 // The monitors as the full-screen saver sees them: read from the system by the UI thread, kept
 // there for the readout, and handed whole to the render thread, which never sees a layout half
 // replaced.
+#pragma once
 
 #include "common/handoff.h"
 #include "host/screen_layout.h"

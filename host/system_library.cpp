@@ -1,3 +1,4 @@
+// Loading system libraries from the system directory only.
 #include "host/system_library.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Loading a library of the system's from the system directory only.
 #pragma once
 
 #include <windows.h>

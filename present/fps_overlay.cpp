@@ -1,3 +1,4 @@
+// The frame-rate readout's timer callback: the text drawn at its place in the saver window.
 #include "present/fps_overlay.h"
 
 #include "common/format_decimal.h"

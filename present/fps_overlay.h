@@ -1,3 +1,4 @@
+// The frame-rate readout drawn into the saver window by its timer.
 #pragma once
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The frame-rate readout's arithmetic and text.
 #include "present/fps_text.h"
 
 #include <cstring>

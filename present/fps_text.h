@@ -1,3 +1,4 @@
+// The frame-rate readout's arithmetic and text, shared by the Windows and the X11 saver.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The render thread's loops: count, clear, build and blit each frame.
 #include "present/render_loops.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The render thread's two loops, full screen and preview, and the frame header for the blits.
 #pragma once
 
 #include <windows.h>

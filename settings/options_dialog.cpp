@@ -1,3 +1,4 @@
+// The options-and-about dialog: the point-count slider with its tooltip, the buttons, the link.
 #include "settings/options_dialog.h"
 
 #include <shellapi.h>

@@ -1,3 +1,4 @@
+// The options-and-about dialog of the configure mode.
 #pragma once
 
 #include <windows.h>

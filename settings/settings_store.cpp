@@ -1,3 +1,4 @@
+// Reading and writing the point count in the current user's registry.
 #include "settings/settings_store.h"
 
 #include <windows.h>

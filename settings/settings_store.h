@@ -1,3 +1,4 @@
+// The point-count setting in the current user's registry.
 #pragma once
 
 #include <cstdint>

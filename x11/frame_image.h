@@ -1,8 +1,7 @@
-#pragma once
-
 // The 480 x 480 image through which pictures reach the X server: in memory shared with the
 // server where it offers MIT-SHM and runs on this machine, else sent whole with XPutImage (a
 // remote display, say). Pixels are written in the format of the window's visual.
+#pragma once
 
 #include <X11/Xlib.h>
 

@@ -1,8 +1,7 @@
-#pragma once
-
 // Where the 480 x 480 frame goes in the X11 program's window or on the root window's monitors,
 // and the shrink of the frame for a window smaller than it: pure arithmetic, built and tested
 // anywhere.
+#pragma once
 
 #include <cstdint>
 

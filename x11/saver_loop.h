@@ -1,8 +1,7 @@
-#pragma once
-
 // The X11 program's run: opens the display and the window it draws on, then shows frame after
 // frame, each at its delay after the last, until an ending signal, the user, the window's end or
 // the frame count ends it.
+#pragma once
 
 #include "x11/saver_options.h"
 

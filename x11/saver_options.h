@@ -1,7 +1,6 @@
-#pragma once
-
 // The X11 program's command line and the choice of the window it draws on: pure functions of the
 // arguments and of the XSCREENSAVER_WINDOW value, so that they build and are tested anywhere.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,6 @@
-#pragma once
-
 // The renderer as the X11 program drives it: its set-up (point set, frame buffer, seeding,
 // shading, schedule) is here and nowhere else in the program.
+#pragma once
 
 #include <cstdint>
 

@@ -1,8 +1,7 @@
-#pragma once
-
 // What the X11 program does with the errors the X server reports: a window of another program
 // that is gone ends the run as that program closing it would; errors of a request that is
 // allowed to fail are caught; any other ends the run with a message.
+#pragma once
 
 #include <X11/Xlib.h>
 

@@ -1,3 +1,4 @@
+// The frame-rate readout's arithmetic, worked out by hand.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The launch's command lines and frame origins, from a table of real inputs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
