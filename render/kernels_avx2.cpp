@@ -40,11 +40,7 @@ struct Avx2 {
     }
 
     KERNEL void Inside(D dx, D dy, D offset, D b, D& at, D& shade) {
-        const D lo = -(FrameSize / 2.0) - D{}, hi = (FrameSize / 2.0 - 1) - D{};
-        const Mask inside = AtLeast(dx, lo) & AtMost(dx, hi) & AtLeast(dy, lo) & AtMost(dy, hi);
-        const D zero = {};
-        at = Select(inside, offset, zero);
-        shade = Select(inside, b, zero);
+        LaneMath<Avx2>::InsideBySelect(dx, dy, offset, b, at, shade);
     }
 };
 

@@ -33,6 +33,16 @@ struct LaneMath {
 
     KERNEL D Splat(double x) { return x - D{}; }
 
+    // Isa::Inside by comparisons and selects, for the sets without mask registers.
+    KERNEL void InsideBySelect(D dx, D dy, D offset, D b, D& at, D& shade) {
+        const D lo = Splat(-(FrameSize / 2.0)), hi = Splat(FrameSize / 2.0 - 1);
+        const Mask inside = Isa::AtLeast(dx, lo) & Isa::AtMost(dx, hi) & Isa::AtLeast(dy, lo) &
+                            Isa::AtMost(dy, hi);
+        const D zero = {};
+        at = Isa::Select(inside, offset, zero);
+        shade = Isa::Select(inside, b, zero);
+    }
+
     KERNEL D Load(const double* p) {
         D v;
         std::memcpy(&v, p, sizeof v);

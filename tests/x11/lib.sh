@@ -47,6 +47,27 @@ start_saver() {
 }
 
 
+# The newest pellinscr process, started by another program (extra arguments go to pgrep), once
+# there is one: up to ten seconds.
+pellinscr_pid() {
+    local deadline=$((SECONDS + 10)) pid
+    while true; do
+        pid=$(pgrep -n -x "$@" pellinscr)
+        [ -n "$pid" ] && { echo "$pid"; return 0; }
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# Waits up to ten seconds for process $1, not a child of this shell, to end.
+gone_within_ten_seconds() {
+    local deadline=$((SECONDS + 10))
+    while kill -0 "$1" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+
 # Makes a blue width x height window of another client at (20, 20): window_id, window_pid.
 make_window() {
     local out="$RUN_DIR/window.id"

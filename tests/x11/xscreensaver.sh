@@ -69,24 +69,7 @@ EOF
 }
 
 # The pellinscr process the daemon started, once there is one (up to ten seconds).
-hack_pid() {
-    local deadline=$((SECONDS + 10)) pid
-    while true; do
-        pid=$(pgrep -n -x -u "$daemon_user" pellinscr)
-        [ -n "$pid" ] && { echo "$pid"; return 0; }
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
-
-# Waits up to ten seconds for process $1, not a child of this shell, to end.
-gone_within_ten_seconds() {
-    local deadline=$((SECONDS + 10))
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
-    done
-}
+hack_pid() { pellinscr_pid -u "$daemon_user"; }
 
 stop_daemon() {
     as_user xscreensaver-command -exit >/dev/null 2>&1

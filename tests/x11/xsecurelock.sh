@@ -20,29 +20,11 @@ start_locker() {
     locker_pid=$!
 }
 
-# The pellinscr process the locker started, once there is one (up to ten seconds).
-saver_of_locker() {
-    local deadline=$((SECONDS + 10)) pid
-    while true; do
-        pid=$(pgrep -n -x pellinscr)
-        [ -n "$pid" ] && { echo "$pid"; return 0; }
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
-
-gone_within_ten_seconds() {
-    local deadline=$((SECONDS + 10))
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
-    done
-}
-
 open_screen
 
 start_locker "$SAVER"
-pid=$(saver_of_locker)
+# The pellinscr process the locker started.
+pid=$(pellinscr_pid)
 check "the locker starts pellinscr" test -n "$pid"
 if [ -n "$pid" ]; then
     check "it hands over its window in XSCREENSAVER_WINDOW" grep -qz '^XSCREENSAVER_WINDOW=[0-9x]' "/proc/$pid/environ"
