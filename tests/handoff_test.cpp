@@ -39,18 +39,21 @@ TEST(Handoff, ValuesCrossBetweenThreadsWholeAndInOrder) {
     Handoff<Stamped> handoff;
     Publish(handoff, StampOf(1));
     constexpr std::uint64_t LastSerial = 200000;
-    std::atomic<bool> done{false};
+    std::atomic<bool> started{false}, done{false};
     std::uint64_t torn = 0, backwards = 0, taken = 0, last = 0;
     std::thread reader([&] {
-        while (!done.load()) {
+        started.store(true);
+        do {
             const Stamped& s = TakeNewest(handoff);
             const std::uint64_t serial = s.words[0];
             for (std::uint64_t w : s.words) torn += w != serial;
             backwards += serial < last;
             last = serial;
             ++taken;
-        }
+        } while (!done.load());
     });
+    // The writer starts once the reader is taking, so that the two really run side by side.
+    while (!started.load()) std::this_thread::yield();
     for (std::uint64_t serial = 2; serial <= LastSerial; ++serial)
         Publish(handoff, StampOf(serial));
     done.store(true);
