@@ -39,32 +39,34 @@ struct BlockLoop {
                 M::Splat(job.blend), M::Splat(job.keep),       M::Splat(job.spin)};
     }
 
-    // Turns, projects and shades W points into where they land and the value they bring, with the
-    // same operations as PlotPoint. A point outside the frame gets value 0 at pixel 0, which
-    // changes nothing.
-    KERNEL void Place(const FrameSplats& f, D x, D y, D z, std::int32_t* where,
-                      std::uint32_t* what) {
+    // Turns, projects and shades W points into where they land and the brightness they bring, with
+    // the same operations as PlotPoint. Adding 1.5 * 2^52 to a value below 2^51 rounds it to an
+    // integer, halves to even, and leaves that integer in the low 32 bits of the sum's encoding,
+    // so the pixel's index and the brightness are read from there without a conversion: each lane
+    // of `where` holds the index in its low 32 bits, each lane of `what` the brightness in its low
+    // byte. A point outside the frame, or whose brightness is no 32-bit number (which the scalar
+    // path's conversion would turn into 0x80000000, of low byte 0), gets the constant itself:
+    // pixel 0 and brightness 0, which changes nothing.
+    KERNEL void Place(const FrameSplats& f, D x, D y, D z, std::uint64_t* where,
+                      std::uint64_t* what) {
         const D x1 = x * f.cs - z * f.ss;
         const D z1 = z * f.cs + x * f.ss;
         const D y2 = y * f.ct + z1 * f.st;
         const D z2 = z1 * f.ct - y * f.st;
 
-        const D dx = M::RoundEven(x1), dy = M::RoundEven(y2);
-        const D b = M::RoundEven(z2 * f.shadeScale + f.shadeBias);
+        const D magic = M::Splat(0x1.8p52);
+        const D rx = x1 + magic, ry = y2 + magic;
+        const D dx = rx - magic, dy = ry - magic;
         constexpr double HalfFrame = FrameSize / 2;
         constexpr double Centre = HalfFrame * FrameSize + HalfFrame;  // the pixel of (0, 0)
-        const D offset = dy * static_cast<double>(FrameSize) + (dx + Centre);
-        D at, shade;
-        Isa::Inside(dx, dy, offset, b, at, shade);
-        const Int index = Isa::Truncate(at);
-        // A brightness that is no 32-bit number converts to 0x80000000, whose low byte is 0: like
-        // a point outside the frame, it changes no pixel, just as if it were dropped.
-        const Int level = Isa::Truncate(shade);
-        const Int grey = level & 0xFF;
-        const Int value = grey | (grey << 8) | (grey << 16);  // the same in blue, green and red
+        // Every term an integer below 2^51 in the constant's range, so the sum is exact.
+        D at = dy * static_cast<double>(FrameSize) + (rx + Centre);
+        const D level = z2 * f.shadeScale + f.shadeBias;
+        D shade = level + magic;
+        Isa::Keep(dx, dy, level, magic, at, shade);
 
-        std::memcpy(where, &index, sizeof index);
-        std::memcpy(what, &value, sizeof value);
+        std::memcpy(where, &at, sizeof at);
+        std::memcpy(what, &shade, sizeof shade);
     }
 
     // Points are taken BlockPoints at a time, through one pass for each sine and cosine they need,
@@ -84,8 +86,9 @@ struct BlockLoop {
         D uSine[2][BlockVectors], uCosine[2][BlockVectors];
         D fromSin[BlockVectors], fromCos[BlockVectors], fromKept[BlockVectors];
         D toSin[BlockVectors], toCos[BlockVectors], toKept[BlockVectors];
-        std::int32_t where[BlockPoints];
-        std::uint32_t what[BlockPoints];
+        std::int32_t uRows[BlockPoints], vRows[BlockPoints];  // |u| and |v|, the tables' rows
+        std::uint64_t where[BlockPoints];
+        std::uint64_t what[BlockPoints];
     };
     static inline Block block;
 
@@ -171,20 +174,30 @@ struct BlockLoop {
                     std::memcpy(words, job.points + i0, (count - i0) * sizeof words[0]);
                 UInt w;
                 std::memcpy(&w, words, sizeof w);
-                bk.u[k] = __builtin_convertvector((Int)(w << 16) >> 16, D);
-                bk.v[k] = __builtin_convertvector((Int)w >> 16, D);
+                const Int u = (Int)(w << 16) >> 16, v = (Int)w >> 16;
+                bk.u[k] = __builtin_convertvector(u, D);
+                bk.v[k] = __builtin_convertvector(v, D);
+                if constexpr (a || uAngles) {
+                    const Int rows = M::Magnitudes(u);
+                    std::memcpy(bk.uRows + k * W, &rows, sizeof rows);
+                }
+                if constexpr (b) {
+                    const Int rows = M::Magnitudes(v);
+                    std::memcpy(bk.vRows + k * W, &rows, sizeof rows);
+                }
                 if constexpr (p) bk.p[k] = (static_cast<double>(i0) + laneOffset) / pointCount;
             }
             if constexpr (a)
                 for (std::uint32_t k = 0; k < vectors; ++k)
-                    M::template ParameterSinCos<oddLanesUseA>(bk.u[k], bk.sa[k], bk.ca[k]);
+                    M::template ParameterSinCos<oddLanesUseA>(bk.u[k], bk.uRows + k * W, bk.sa[k],
+                                                              bk.ca[k]);
             if constexpr (b)
                 for (std::uint32_t k = 0; k < vectors; ++k)
-                    M::ParameterSinCos(bk.v[k], bk.sb[k], bk.cb[k]);
+                    M::ParameterSinCos(bk.v[k], bk.vRows + k * W, bk.sb[k], bk.cb[k]);
             if constexpr (uAngles)
                 for (std::uint32_t k = 0; k < vectors; ++k) {
                     D s[2], c[2];
-                    M::UAngleSinCos(bk.u[k], s, c);
+                    M::UAngleSinCos(bk.u[k], bk.uRows + k * W, s, c);
                     for (int m = 0; m < 2; ++m) bk.uSine[m][k] = s[m], bk.uCosine[m][k] = c[m];
                 }
             TakeOwnSines<From>(bk, vectors, first, f.spin, bk.fromSin, bk.fromCos, bk.fromKept);
@@ -216,9 +229,11 @@ struct BlockLoop {
             std::uint32_t* const pixels = job.pixels;
 #pragma GCC unroll 8
             for (std::uint32_t k = 0; k < points; ++k) {
-                // Depth doubles as brightness, so the larger value keeps the nearest point.
-                std::uint32_t& pixel = pixels[bk.where[k]];
-                pixel = bk.what[k] >= pixel ? bk.what[k] : pixel;
+                // Depth doubles as brightness, so the larger value keeps the nearest point; the
+                // same in blue, green and red.
+                std::uint32_t& pixel = pixels[static_cast<std::uint32_t>(bk.where[k])];
+                const std::uint32_t value = static_cast<std::uint8_t>(bk.what[k]) * 0x010101u;
+                pixel = value >= pixel ? value : pixel;
             }
         }
     }

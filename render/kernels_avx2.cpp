@@ -14,18 +14,17 @@ struct Avx2 {
     typedef std::uint32_t UInt __attribute__((vector_size(4 * W)));
     typedef float Flt __attribute__((vector_size(4 * W)));
 
-    KERNEL D Select(Mask mask, D a, D b) { return mask ? a : b; }
+    // The blend reads each lane's sign bit alone, so a mask from a table goes in as it is. Written
+    // out, since the compiler turns the blend's intrinsic into a vector conditional and then
+    // compares the mask with zero first.
+    KERNEL D Select(Mask mask, D a, D b) {
+        __m256d r;
+        asm("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"((__m256d)b), "xm"((__m256d)a),
+            "x"((__m256d)mask));
+        return (D)r;
+    }
 
     KERNEL D Sqrt(D x) { return _mm256_sqrt_pd(x); }
-
-    // Truncated, by the instruction set's own conversion, which gives 0x80000000 for NaN and for
-    // values beyond 32 bits.
-    KERNEL Int Truncate(D x) {
-        Int r;
-        const __m128i t = _mm256_cvttpd_epi32(x);
-        std::memcpy(&r, &t, sizeof r);
-        return r;
-    }
 
     KERNEL Mask AtLeast(D a, D b) { return (Mask)_mm256_cmp_pd(a, b, _CMP_GE_OQ); }
     KERNEL Mask AtMost(D a, D b) { return (Mask)_mm256_cmp_pd(a, b, _CMP_LE_OQ); }
@@ -39,8 +38,8 @@ struct Avx2 {
         c = _mm256_unpackhi_pd(even, odd);
     }
 
-    KERNEL void Inside(D dx, D dy, D offset, D b, D& at, D& shade) {
-        LaneMath<Avx2>::InsideBySelect(dx, dy, offset, b, at, shade);
+    KERNEL void Keep(D dx, D dy, D level, D outside, D& at, D& shade) {
+        LaneMath<Avx2>::KeepBySelect(dx, dy, level, outside, at, shade);
     }
 };
 

@@ -20,15 +20,6 @@ struct Avx512 {
     // The masked forms, with every lane on, leave no lane undefined.
     KERNEL D Sqrt(D x) { return _mm512_mask_sqrt_pd(x, 0xFF, x); }
 
-    // Truncated, by the instruction set's own conversion, which gives 0x80000000 for NaN and for
-    // values beyond 32 bits.
-    KERNEL Int Truncate(D x) {
-        Int r;
-        const __m256i t = _mm512_mask_cvttpd_epi32(_mm256_setzero_si256(), 0xFF, x);
-        std::memcpy(&r, &t, sizeof r);
-        return r;
-    }
-
     template <int Predicate>
     KERNEL Mask Compare(D a, D b) {
         return (Mask)_mm512_movm_epi64(_mm512_cmp_pd_mask(a, b, Predicate));
@@ -53,15 +44,17 @@ struct Avx512 {
         c = __builtin_shufflevector(even, odd, 1, 9, 3, 11, 5, 13, 7, 15);
     }
 
-    // The tests and their conjunction stay in mask registers, which zero the lanes outside.
-    KERNEL void Inside(D dx, D dy, D offset, D b, D& at, D& shade) {
+    // The tests and their conjunction stay in mask registers, which pick the lanes kept.
+    KERNEL void Keep(D dx, D dy, D level, D outside, D& at, D& shade) {
         const __m512d lo = _mm512_set1_pd(-(FrameSize / 2.0)),
                       hi = _mm512_set1_pd(FrameSize / 2.0 - 1);
-        const __mmask8 inside =
+        const __m512d size = _mm512_abs_pd(level);
+        const __mmask8 keep =
             _mm512_cmp_pd_mask(dx, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(dx, hi, _CMP_LE_OQ) &
-            _mm512_cmp_pd_mask(dy, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(dy, hi, _CMP_LE_OQ);
-        at = _mm512_maskz_mov_pd(inside, offset);
-        shade = _mm512_maskz_mov_pd(inside, b);
+            _mm512_cmp_pd_mask(dy, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(dy, hi, _CMP_LE_OQ) &
+            _mm512_cmp_pd_mask(size, _mm512_set1_pd(LaneMath<Avx512>::MaxLevel), _CMP_LE_OQ);
+        at = _mm512_mask_mov_pd(outside, keep, at);
+        shade = _mm512_mask_mov_pd(outside, keep, shade);
     }
 };
 

@@ -33,19 +33,6 @@ struct Sse2 {
         return r;
     }
 
-    // Truncated, by the instruction set's own conversion, which gives 0x80000000 for NaN and for
-    // values beyond 32 bits.
-    KERNEL Int Truncate(D x) {
-        Int r;
-        for (std::size_t k = 0; k < W; k += 2) {
-            __m128d c;
-            std::memcpy(&c, reinterpret_cast<const char*>(&x) + 8 * k, sizeof c);
-            const __m128i t = _mm_cvttpd_epi32(c);
-            std::memcpy(reinterpret_cast<char*>(&r) + 4 * k, &t, 8);
-        }
-        return r;
-    }
-
     // Register by register: the compiler's generic lowering of wider-than-register vector
     // compares goes one lane at a time.
     template <class Compare>
@@ -80,8 +67,8 @@ struct Sse2 {
         }
     }
 
-    KERNEL void Inside(D dx, D dy, D offset, D b, D& at, D& shade) {
-        LaneMath<Sse2>::InsideBySelect(dx, dy, offset, b, at, shade);
+    KERNEL void Keep(D dx, D dy, D level, D outside, D& at, D& shade) {
+        LaneMath<Sse2>::KeepBySelect(dx, dy, level, outside, at, shade);
     }
 };
 

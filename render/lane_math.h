@@ -5,11 +5,12 @@
 //   Isa::W                    lanes per vector, a multiple of 4 up to MaxLanes
 //   Isa::D, Mask, Int, UInt, Flt    W doubles, 64-bit masks, 32-bit integers and floats
 //   Isa::Select(m, a, b)      a where the mask is all ones, b where it is zero
-//   Isa::Sqrt, Isa::Truncate  the instruction set's square root and conversion to 32 bits
+//   Isa::Sqrt                 the instruction set's square root
 //   Isa::AtLeast, AtMost, Equal    comparisons to masks, false where either side is NaN
 //   Isa::Pairs(entry, s, c)   W pairs (sine, cosine), entry(k) the 16 bytes of lane k, unpacked
-//   Isa::Inside(dx, dy, offset, b, at, shade)   offset and b where dx and dy are inside the
-//                                               frame, 0 elsewhere
+//   Isa::Keep(dx, dy, level, outside, at, shade)   at and shade left where dx and dy are inside
+//                                                  the frame and |level| <= MaxLevel, both set
+//                                                  to outside elsewhere
 // Everything here is a member of a class template over Isa, so that no function compiled for one
 // instruction set can stand in for another's at link time.
 #pragma once
@@ -33,14 +34,17 @@ struct LaneMath {
 
     KERNEL D Splat(double x) { return x - D{}; }
 
-    // Isa::Inside by comparisons and selects, for the sets without mask registers.
-    KERNEL void InsideBySelect(D dx, D dy, D offset, D b, D& at, D& shade) {
+    // The largest brightness, before rounding, that rounds to a 32-bit number: below 2^31 - 0.5.
+    static constexpr double MaxLevel = 2147483647.5 - 0x1p-22;
+
+    // Isa::Keep by comparisons and selects, for the sets without mask registers.
+    KERNEL void KeepBySelect(D dx, D dy, D level, D outside, D& at, D& shade) {
         const D lo = Splat(-(FrameSize / 2.0)), hi = Splat(FrameSize / 2.0 - 1);
-        const Mask inside = Isa::AtLeast(dx, lo) & Isa::AtMost(dx, hi) & Isa::AtLeast(dy, lo) &
-                            Isa::AtMost(dy, hi);
-        const D zero = {};
-        at = Isa::Select(inside, offset, zero);
-        shade = Isa::Select(inside, b, zero);
+        const D size = (D)((Mask)level & ~(Mask)Splat(-0.0));
+        const Mask keep = Isa::AtLeast(dx, lo) & Isa::AtMost(dx, hi) & Isa::AtLeast(dy, lo) &
+                          Isa::AtMost(dy, hi) & Isa::AtMost(size, Splat(MaxLevel));
+        at = Isa::Select(keep, at, outside);
+        shade = Isa::Select(keep, shade, outside);
     }
 
     KERNEL D Load(const double* p) {
@@ -172,17 +176,26 @@ struct LaneMath {
         cosine = entry.cosine;
     }
 
-    // When OddLanes, only the lanes of odd index get theirs; each even lane takes the entry of the
-    // lane after it, which the compiler loads once for both.
+    // The table's rows for W parameters: |u| as 32-bit integers, taken from the point words in
+    // integer registers, where a conversion from the doubles would cost two vector instructions
+    // and reading its lanes one more each.
+    KERNEL Int Magnitudes(Int u) {
+        const Int sign = u >> 31;
+        return (u ^ sign) - sign;
+    }
+
+    // Sines and cosines of a = u * AngleUnit (or b from v) for W integer-valued u, whose
+    // magnitudes lie at `rows` in memory: read back one by one as addresses, they cost no vector
+    // work. When OddLanes, only the lanes of odd index get theirs; each even lane takes the entry
+    // of the lane after it, which the compiler loads once for both.
     template <bool OddLanes = false>
-    KERNEL void ParameterSinCos(D u, D& sine, D& cosine) {
+    KERNEL void ParameterSinCos(D u, const std::int32_t* rows, D& sine, D& cosine) {
         const Mask signBit = (Mask)Splat(-0.0);
-        const Int at = __builtin_convertvector((D)((Mask)u & ~signBit), Int);
         // Each lane's sine and cosine lie side by side in the table: one 16-byte load per lane,
         // and the pairs of two lanes unpacked into their sines and their cosines. Gathers would
         // load every value on its own, and cost more.
         const auto entry = [&](std::uint32_t k) __attribute__((always_inline)) {
-            return &parameterTable[at[OddLanes ? k | 1u : k]].sine;
+            return &parameterTable[rows[OddLanes ? k | 1u : k]].sine;
         };
         D s, c;
         Isa::Pairs(entry, s, c);
@@ -190,13 +203,24 @@ struct LaneMath {
         cosine = c;
     }
 
+    // W parameters from n values at u (zeros past the end), as doubles and as table rows.
+    KERNEL void LoadParameters(const std::int16_t* u, std::size_t n, D& values,
+                               std::int32_t* rows) {
+        Int in = {};
+        for (std::size_t lane = 0; lane < n && lane < W; ++lane) in[lane] = u[lane];
+        values = __builtin_convertvector(in, D);
+        const Int at = Magnitudes(in);
+        std::memcpy(rows, &at, sizeof at);
+    }
+
     static void ParameterSinCosBlock(const std::int16_t* u, double* sines, double* cosines,
                                      std::size_t n) {
         for (std::size_t k = 0; k < n; k += W) {
-            D in = {}, s, c;
+            D in, s, c;
+            std::int32_t rows[W];
             const std::size_t m = n - k < W ? n - k : W;
-            for (std::size_t lane = 0; lane < m; ++lane) in[lane] = u[k + lane];
-            ParameterSinCos(in, s, c);
+            LoadParameters(u + k, m, in, rows);
+            ParameterSinCos(in, rows, s, c);
             for (std::size_t lane = 0; lane < m; ++lane)
                 sines[k + lane] = s[lane], cosines[k + lane] = c[lane];
         }
@@ -204,14 +228,13 @@ struct LaneMath {
 
     // The sines and cosines of the angles that follow u alone for integer-valued u, from their
     // table: one 32-byte load per lane, and each four lanes' entries transposed into four vectors.
-    KERNEL void UAngleSinCos(D u, D* sines, D* cosines) {
+    KERNEL void UAngleSinCos(D u, const std::int32_t* rows, D* sines, D* cosines) {
         typedef double Quad __attribute__((vector_size(32)));
         const Mask signBit = (Mask)Splat(-0.0);
-        const Int at = __builtin_convertvector((D)((Mask)u & ~signBit), Int);
         for (std::uint32_t k = 0; k < W; k += 4) {
             Quad e[4];
             for (std::uint32_t m = 0; m < 4; ++m)
-                std::memcpy(&e[m], &uAngleTable[at[k + m]], sizeof e[m]);
+                std::memcpy(&e[m], &uAngleTable[rows[k + m]], sizeof e[m]);
             const Quad sines01 = __builtin_shufflevector(e[0], e[1], 0, 4, 2, 6);
             const Quad cosines01 = __builtin_shufflevector(e[0], e[1], 1, 5, 3, 7);
             const Quad sines23 = __builtin_shufflevector(e[2], e[3], 0, 4, 2, 6);
@@ -233,10 +256,11 @@ struct LaneMath {
     static void UAngleSinCosBlock(const std::int16_t* u, double* sines0, double* cosines0,
                                   double* sines1, double* cosines1, std::size_t n) {
         for (std::size_t k = 0; k < n; k += W) {
-            D in = {}, s[2], c[2];
+            D in, s[2], c[2];
+            std::int32_t rows[W];
             const std::size_t m = n - k < W ? n - k : W;
-            for (std::size_t lane = 0; lane < m; ++lane) in[lane] = u[k + lane];
-            UAngleSinCos(in, s, c);
+            LoadParameters(u + k, m, in, rows);
+            UAngleSinCos(in, rows, s, c);
             for (std::size_t lane = 0; lane < m; ++lane) {
                 sines0[k + lane] = s[0][lane], cosines0[k + lane] = c[0][lane];
                 sines1[k + lane] = s[1][lane], cosines1[k + lane] = c[1][lane];
