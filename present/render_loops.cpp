@@ -1,8 +1,6 @@
 // The render thread's loops: count, clear, build and blit each frame.
 #include "present/render_loops.h"
 
-#include <cstring>
-
 #include "host/launch.h"
 #include "host/launch_logic.h"
 #include "host/screens.h"
@@ -17,7 +15,7 @@ std::atomic<bool> renderStopRequested{false};
 void PrepareFrame() {
     // Counted before it is built, so a turn in progress already shows in the readout.
     framesSinceFps.fetch_add(1);
-    std::memset(frameBuffer, 0, FramePixels * sizeof *frameBuffer);
+    ClearFrame();
     scene.frameTicks = GetTickCount();
     BuildFrame();
 }

@@ -235,6 +235,10 @@ struct BlockLoop {
                 const std::uint32_t value = static_cast<std::uint8_t>(bk.what[k]) * 0x010101u;
                 pixel = value >= pixel ? value : pixel;
             }
+            // The pixels listed for the next clear, when the frame builder asks for them.
+            if (std::uint32_t* const lit = job.lit; lit != nullptr)
+                for (std::uint32_t k = 0; k < points; ++k)
+                    lit[first + k] = static_cast<std::uint32_t>(bk.where[k]);
         }
     }
 

@@ -4,12 +4,19 @@
 #include "render/frame.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "render/kernel_table.h"
 #include "render/reference.h"
 #include "render/shape_formulas.h"
 
 namespace {
+
+// The pixels lit since the last clear, when all of them are listed: listedFrame is then the
+// frame buffer they belong to, else null.
+std::uint32_t litPixels[ListedPointLimit];
+std::int32_t litCount = 0;
+const std::uint32_t* listedFrame = nullptr;
 
 // Every point through its shape's scalar formula and PlotPoint, one at a time.
 void BuildPointsOneByOne() {
@@ -56,12 +63,14 @@ bool BuildPointsInBlocks() {
     ShapeFrames shapeFrames;
     PrepareShapeFrames(shapeFrames, job.spin);
     job.frames = &shapeFrames;
+    job.lit = litPixelCursor;
 
     const int from = static_cast<int>(scene.fromShape);
     (morph ? kernels->morph : kernels->still)[from](job);
 
     scene.pointIndex = scene.pointCount;
     if (morph) scene.fromPoint = job.lastFrom;
+    if (litPixelCursor != nullptr) litPixelCursor += job.count;
     return true;
 }
 
@@ -69,10 +78,31 @@ bool BuildPointsInBlocks() {
 
 void BuildFrame() {
     AdvanceFrame();
+    const bool list = listedFrame == frameBuffer && listedFrame != nullptr &&
+                      scene.pointCount <= ListedPointLimit - litCount;
+    if (!list) listedFrame = nullptr;
+    litPixelCursor = list ? litPixels + litCount : nullptr;
     if (!BuildPointsInBlocks()) BuildPointsOneByOne();
+    if (list) litCount = static_cast<std::int32_t>(litPixelCursor - litPixels);
+    litPixelCursor = nullptr;
 }
 
 void ReferenceBuildFrame() {
     AdvanceFrame();
+    listedFrame = nullptr;
     BuildPointsOneByOne();
+}
+
+void ClearFrame() {
+    if (listedFrame == frameBuffer && listedFrame != nullptr) {
+        for (std::int32_t k = 0; k < litCount; ++k) frameBuffer[litPixels[k]] = 0;
+    } else {
+        std::memset(frameBuffer, 0, FramePixels * sizeof *frameBuffer);
+        listedFrame = frameBuffer;
+    }
+    litCount = 0;
+}
+
+void ForgetLitPixels() {
+    listedFrame = nullptr;
 }

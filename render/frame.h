@@ -11,3 +11,16 @@
 // Advances the scene by one frame and draws it into frameBuffer, which must be all 0, using
 // scene.frameTicks as this frame's time stamp.
 void BuildFrame();
+
+// Makes frameBuffer all 0 for the next BuildFrame. Up to ListedPointLimit points, BuildFrame
+// lists the pixel of every point it draws, and only those pixels are zeroed; after a larger
+// frame, or the first time for a frame buffer, the whole frame is. Pixels written by anything but
+// BuildFrame are not known to it: such a frame buffer is zeroed by its writer.
+void ClearFrame();
+
+// Up to this many points, zeroing each lit pixel costs less than zeroing the frame, and the list
+// of them is 32 KiB.
+inline constexpr std::int32_t ListedPointLimit = 8192;
+
+// Forgets the list: the next ClearFrame zeroes the whole frame. For a new frame buffer.
+void ForgetLitPixels();

@@ -18,6 +18,7 @@ struct FrameJob {
     double cs, ss, ct, st;  // cosines and sines of spinAngle and tiltAngle
     double shadeScale, shadeBias;
     const ShapeFrames* frames;  // every shape's per-frame values
+    std::uint32_t* lit;         // where to list each point's pixel, or null
     FloatPoint3 lastFrom;       // the from point of the last point, during a morph
 };
 

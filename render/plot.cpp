@@ -20,6 +20,8 @@ constexpr double HalfFrame = FrameSize / 2;
 
 }  // namespace
 
+std::uint32_t* litPixelCursor = nullptr;
+
 Point3 BlendPoints(double x2, double y2, double z2) {
     const double s = static_cast<double>(scene.morphWeight) * static_cast<double>(MorphStep);
     const double keep = 1.0 - s;
@@ -47,6 +49,8 @@ void PlotPoint(double x, double y, double z) {
 
     // Depth doubles as brightness, so keeping the larger value keeps the nearest point.
     const std::uint32_t value = (static_cast<std::uint32_t>(b) & 0xFFu) * 0x010101u;
-    std::uint32_t& pixel = frameBuffer[(dy + FrameSize / 2) * FrameSize + (dx + FrameSize / 2)];
+    const std::int32_t at = (dy + FrameSize / 2) * FrameSize + (dx + FrameSize / 2);
+    std::uint32_t& pixel = frameBuffer[at];
     if (value >= pixel) pixel = value;
+    if (litPixelCursor != nullptr) *litPixelCursor++ = static_cast<std::uint32_t>(at);
 }

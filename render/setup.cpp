@@ -1,6 +1,8 @@
 // The renderer's set-up, one way for the launch, the tools, the benchmark and the tests.
 #include "render/setup.h"
 
+#include "render/frame.h"
+
 void SetShading(Shading shading) {
     const bool preview = shading == Shading::Preview;
     ShadeScale = preview ? 0.0f : 0.5f;
@@ -11,6 +13,7 @@ void SetUpRenderer(std::uint32_t points, PointParam* pointMemory, std::uint32_t*
     NPoints = points;
     pointSet = pointMemory;
     frameBuffer = frameMemory;
+    ForgetLitPixels();
     scene = {};
     SeedPoints();
 }

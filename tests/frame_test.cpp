@@ -1,10 +1,12 @@
 // The shape schedule, the view's angles, and the plotting and blending of single points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "render/frame.h"
+#include "render/reference.h"
 #include "render/shapes.h"
 #include "render_fixture.h"
 
@@ -231,4 +233,42 @@ TEST(BuildFrame, StaysInsideTheFrameForWholeCyclesOfSamples) {
         ASSERT_GT(world.LitPixels(), 1000u) << frame;
     }
     EXPECT_TRUE(world.GuardsIntact());
+}
+
+TEST(ClearFrame, LeavesEveryPixelZeroAfterTheFramesBuilt) {
+    // Counts that list their pixels and counts that do not; still and morph frames in turn, the
+    // loop of a render thread, then two frames on top of each other with no clear between.
+    for (std::uint32_t count : {1u, 64u, 5000u, std::uint32_t{ListedPointLimit},
+                                std::uint32_t{ListedPointLimit} + 1, 30000u}) {
+        RenderWorld world(count);
+        std::uint32_t ticks = 0x7FFFF000u;
+        for (std::uint32_t frame : {400u, 896u, 2 * ShapePeriod + 400, 4 * ShapePeriod + 896,
+                                    9 * ShapePeriod + 400}) {
+            SeekSchedule(frame);
+            for (int turn = 0; turn < 3; ++turn) {
+                ClearFrame();
+                ASSERT_EQ(world.LitPixels(), 0u) << count << ", frame " << frame;
+                scene.frameTicks = ticks += 997;
+                BuildFrame();
+                ASSERT_GT(world.LitPixels(), 0u) << count << ", frame " << frame;
+            }
+        }
+        scene.frameTicks = ticks += 997;
+        BuildFrame();
+        ClearFrame();
+        EXPECT_EQ(world.LitPixels(), 0u) << count << ", two frames";
+        EXPECT_TRUE(world.GuardsIntact()) << count;
+    }
+}
+
+TEST(ClearFrame, ZeroesTheWholeFrameOfANewBuffer) {
+    // A new frame buffer may hold anything; so may one the reference build drew into.
+    RenderWorld world(100);
+    std::fill(frameBuffer, frameBuffer + FramePixels, 0x00ABCDEFu);
+    ClearFrame();
+    EXPECT_EQ(world.LitPixels(), 0u);
+    ReferenceBuildFrame();
+    ASSERT_GT(world.LitPixels(), 0u);
+    ClearFrame();
+    EXPECT_EQ(world.LitPixels(), 0u);
 }

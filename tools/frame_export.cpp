@@ -210,7 +210,7 @@ FrameRenderer::FrameRenderer(std::uint32_t points, std::uint32_t firstFrame,
 }
 
 const std::uint32_t* FrameRenderer::Next() {
-    std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
+    ClearFrame();
     scene.frameTicks = nextTicks_;
     BuildFrame();
     nextTicks_ += tickStep_;  // wraps like the system tick count

@@ -2,7 +2,6 @@
 // other user of it is.
 #include "x11/saver_renderer.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "render/frame.h"
@@ -28,7 +27,7 @@ void UseShading(bool preview) {
 }
 
 const std::uint32_t* BuildNextFrame(std::uint32_t ticks) {
-    std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
+    ClearFrame();
     scene.frameTicks = ticks;
     BuildFrame();
     return frameBuffer;
