@@ -1,8 +1,8 @@
 // Cost of building one frame, per shape, still and morphing, at the default and the largest
 // point counts, by BuildFrame with each kernel set the processor has (Baseline, Avx2, Avx512; the
 // widest is what BuildFrame picks by itself) and by the straightforward ReferenceBuildFrame
-// (Reference). The counter ns_per_point divides each frame's time (clear included, as in the
-// render loop) by its number of points; the time is the thread's CPU time, which other work on a
+// (Reference). The counter ns_per_point divides each frame's time (clear included: ClearFrame as
+// in the render loop for BuildFrame, the whole frame for the others) by its number of points; the time is the thread's CPU time, which other work on a
 // shared machine disturbs less than the wall clock.
 //
 // SideBySide/<set>/... builds the same frame by turns with that kernel set and with two
@@ -45,7 +45,8 @@ void Prepare(std::uint32_t count) {
     buffers = std::make_unique<RenderBuffers>(count, Shading::FullScreen);
 }
 
-void ClearFrame() {
+// The whole frame zeroed, as the baselines clear it.
+void ZeroFrame() {
     std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
 }
 
@@ -63,7 +64,11 @@ void BuildOne(benchmark::State& state, Build build, std::uint32_t frame, std::ui
     const double start = ThreadNanoseconds();
     for (auto _ : state) {
         SeekSchedule(frame);
-        ClearFrame();
+        // The fast build clears as a render loop does, the reference build the whole frame.
+        if (build.reference)
+            ZeroFrame();
+        else
+            ClearFrame();
         scene.frameTicks = ticks;
         ticks += 16;
         if (build.reference)
@@ -85,7 +90,7 @@ std::vector<std::uint32_t> floorWhere, floorWhat;
 // The floor's frame: the clear, every point read, and every point's pixel kept at the brighter of
 // what it holds and what the point brings.
 void FloorFrame(std::uint32_t count) {
-    ClearFrame();
+    ZeroFrame();
     std::uint32_t read = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         read ^= pointSet[k];
@@ -119,13 +124,16 @@ void BuildSideBySide(benchmark::State& state, KernelSet set, std::uint32_t frame
                 const double start = ThreadNanoseconds();
                 if (build == Floor) {
                     FloorFrame(count);
+                } else if (build == Plain) {
+                    ZeroFrame();
+                    PlainBuildFrame(plain, pointSet, count, frameBuffer);
                 } else {
+                    // Cleared as a render loop clears after its last frame: the untimed turn
+                    // zeroes what the baselines left, the timed one what that frame lit.
                     ClearFrame();
-                    if (build == Plain)
-                        PlainBuildFrame(plain, pointSet, count, frameBuffer);
-                    else
-                        BuildFrame();
+                    BuildFrame();
                 }
+                if (build != Fast) ForgetLitPixels();
                 if (timed) spent[build] += ThreadNanoseconds() - start;
                 benchmark::DoNotOptimize(frameBuffer);
                 benchmark::ClobberMemory();
