@@ -2,8 +2,9 @@
 // point counts, by BuildFrame with each kernel set the processor has (Baseline, Avx2, Avx512; the
 // widest is what BuildFrame picks by itself) and by the straightforward ReferenceBuildFrame
 // (Reference). The counter ns_per_point divides each frame's time (clear included: ClearFrame as
-// in the render loop for BuildFrame, the whole frame for the others) by its number of points; the time is the thread's CPU time, which other work on a
-// shared machine disturbs less than the wall clock.
+// in the render loop for BuildFrame, the whole frame for the others) by its number of points; the
+// time is the thread's CPU time, which other work on a shared machine disturbs less than the wall
+// clock.
 //
 // SideBySide/<set>/... builds the same frame by turns with that kernel set and with two
 // baselines, and reports all three and the ratios: Plain, the frame written straight from the
