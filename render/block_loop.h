@@ -45,8 +45,8 @@ struct BlockLoop {
     // so the pixel's index and the brightness are read from there without a conversion: each lane
     // of `where` holds the index in its low 32 bits, each lane of `what` the brightness in its low
     // byte. A point outside the frame, or whose brightness is no 32-bit number (which the scalar
-    // path's conversion would turn into 0x80000000, of low byte 0), gets the constant itself:
-    // pixel 0 and brightness 0, which changes nothing.
+    // path's conversion would turn into 0x80000000, of low byte 0), gets all bits zero: pixel 0
+    // and brightness 0, which changes nothing.
     KERNEL void Place(const FrameSplats& f, D x, D y, D z, std::uint64_t* where,
                       std::uint64_t* what) {
         const D x1 = x * f.cs - z * f.ss;
@@ -63,7 +63,7 @@ struct BlockLoop {
         D at = dy * static_cast<double>(FrameSize) + (rx + Centre);
         const D level = z2 * f.shadeScale + f.shadeBias;
         D shade = level + magic;
-        Isa::Keep(dx, dy, level, magic, at, shade);
+        Isa::Keep(dx, dy, level, at, shade);
 
         std::memcpy(where, &at, sizeof at);
         std::memcpy(what, &shade, sizeof shade);

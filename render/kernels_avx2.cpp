@@ -38,8 +38,8 @@ struct Avx2 {
         c = _mm256_unpackhi_pd(even, odd);
     }
 
-    KERNEL void Keep(D dx, D dy, D level, D outside, D& at, D& shade) {
-        LaneMath<Avx2>::KeepBySelect(dx, dy, level, outside, at, shade);
+    KERNEL void Keep(D dx, D dy, D level, D& at, D& shade) {
+        LaneMath<Avx2>::KeepByMasks(dx, dy, level, at, shade);
     }
 };
 

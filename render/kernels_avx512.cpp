@@ -44,8 +44,8 @@ struct Avx512 {
         c = __builtin_shufflevector(even, odd, 1, 9, 3, 11, 5, 13, 7, 15);
     }
 
-    // The tests and their conjunction stay in mask registers, which pick the lanes kept.
-    KERNEL void Keep(D dx, D dy, D level, D outside, D& at, D& shade) {
+    // The tests and their conjunction stay in mask registers, which zero the lanes not kept.
+    KERNEL void Keep(D dx, D dy, D level, D& at, D& shade) {
         const __m512d lo = _mm512_set1_pd(-(FrameSize / 2.0)),
                       hi = _mm512_set1_pd(FrameSize / 2.0 - 1);
         const __m512d size = _mm512_abs_pd(level);
@@ -53,8 +53,8 @@ struct Avx512 {
             _mm512_cmp_pd_mask(dx, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(dx, hi, _CMP_LE_OQ) &
             _mm512_cmp_pd_mask(dy, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(dy, hi, _CMP_LE_OQ) &
             _mm512_cmp_pd_mask(size, _mm512_set1_pd(LaneMath<Avx512>::MaxLevel), _CMP_LE_OQ);
-        at = _mm512_mask_mov_pd(outside, keep, at);
-        shade = _mm512_mask_mov_pd(outside, keep, shade);
+        at = _mm512_maskz_mov_pd(keep, at);
+        shade = _mm512_maskz_mov_pd(keep, shade);
     }
 };
 

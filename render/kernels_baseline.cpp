@@ -67,8 +67,8 @@ struct Sse2 {
         }
     }
 
-    KERNEL void Keep(D dx, D dy, D level, D outside, D& at, D& shade) {
-        LaneMath<Sse2>::KeepBySelect(dx, dy, level, outside, at, shade);
+    KERNEL void Keep(D dx, D dy, D level, D& at, D& shade) {
+        LaneMath<Sse2>::KeepByMasks(dx, dy, level, at, shade);
     }
 };
 

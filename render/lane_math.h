@@ -8,9 +8,8 @@
 //   Isa::Sqrt                 the instruction set's square root
 //   Isa::AtLeast, AtMost, Equal    comparisons to masks, false where either side is NaN
 //   Isa::Pairs(entry, s, c)   W pairs (sine, cosine), entry(k) the 16 bytes of lane k, unpacked
-//   Isa::Keep(dx, dy, level, outside, at, shade)   at and shade left where dx and dy are inside
-//                                                  the frame and |level| <= MaxLevel, both set
-//                                                  to outside elsewhere
+//   Isa::Keep(dx, dy, level, at, shade)   at and shade left where dx and dy are inside the
+//                                          frame and |level| <= MaxLevel, all bits zero elsewhere
 // Everything here is a member of a class template over Isa, so that no function compiled for one
 // instruction set can stand in for another's at link time.
 #pragma once
@@ -37,14 +36,14 @@ struct LaneMath {
     // The largest brightness, before rounding, that rounds to a 32-bit number: below 2^31 - 0.5.
     static constexpr double MaxLevel = 2147483647.5 - 0x1p-22;
 
-    // Isa::Keep by comparisons and selects, for the sets without mask registers.
-    KERNEL void KeepBySelect(D dx, D dy, D level, D outside, D& at, D& shade) {
+    // Isa::Keep by comparisons and masks, for the sets without mask registers.
+    KERNEL void KeepByMasks(D dx, D dy, D level, D& at, D& shade) {
         const D lo = Splat(-(FrameSize / 2.0)), hi = Splat(FrameSize / 2.0 - 1);
         const D size = (D)((Mask)level & ~(Mask)Splat(-0.0));
         const Mask keep = Isa::AtLeast(dx, lo) & Isa::AtMost(dx, hi) & Isa::AtLeast(dy, lo) &
                           Isa::AtMost(dy, hi) & Isa::AtMost(size, Splat(MaxLevel));
-        at = Isa::Select(keep, at, outside);
-        shade = Isa::Select(keep, shade, outside);
+        at = (D)((Mask)at & keep);
+        shade = (D)((Mask)shade & keep);
     }
 
     KERNEL D Load(const double* p) {
