@@ -18,9 +18,10 @@ void BuildFrame();
 // BuildFrame are not known to it: such a frame buffer is zeroed by its writer.
 void ClearFrame();
 
-// Up to this many points, zeroing each lit pixel costs less than zeroing the frame, and the list
-// of them is 32 KiB.
-inline constexpr std::int32_t ListedPointLimit = 8192;
+// Up to this many points, zeroing each lit pixel costs less than zeroing the frame: each of those
+// scattered stores may miss the cache, and at 7000 points they already cost more. The list of
+// them is 24 KiB.
+inline constexpr std::int32_t ListedPointLimit = 6144;
 
 // Forgets the list: the next ClearFrame zeroes the whole frame. For a new frame buffer.
 void ForgetLitPixels();
