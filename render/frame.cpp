@@ -18,6 +18,10 @@ std::uint32_t litPixels[ListedPointLimit];
 std::int32_t litCount = 0;
 const std::uint32_t* listedFrame = nullptr;
 
+bool PixelsListed() {
+    return listedFrame != nullptr && listedFrame == frameBuffer;
+}
+
 // Every point through its shape's scalar formula and PlotPoint, one at a time.
 void BuildPointsOneByOne() {
     const double spin = scene.spinAngle;
@@ -78,8 +82,7 @@ bool BuildPointsInBlocks() {
 
 void BuildFrame() {
     AdvanceFrame();
-    const bool list = listedFrame == frameBuffer && listedFrame != nullptr &&
-                      scene.pointCount <= ListedPointLimit - litCount;
+    const bool list = PixelsListed() && scene.pointCount <= ListedPointLimit - litCount;
     if (!list) listedFrame = nullptr;
     litPixelCursor = list ? litPixels + litCount : nullptr;
     if (!BuildPointsInBlocks()) BuildPointsOneByOne();
@@ -94,7 +97,7 @@ void ReferenceBuildFrame() {
 }
 
 void ClearFrame() {
-    if (listedFrame == frameBuffer && listedFrame != nullptr) {
+    if (PixelsListed()) {
         for (std::int32_t k = 0; k < litCount; ++k) frameBuffer[litPixels[k]] = 0;
     } else {
         std::memset(frameBuffer, 0, FramePixels * sizeof *frameBuffer);

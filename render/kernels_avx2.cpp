@@ -6,13 +6,7 @@
 
 namespace {
 
-struct Avx2 {
-    static constexpr std::uint32_t W = 4;
-    typedef double D __attribute__((vector_size(8 * W)));
-    typedef std::int64_t Mask __attribute__((vector_size(8 * W)));
-    typedef std::int32_t Int __attribute__((vector_size(4 * W)));
-    typedef std::uint32_t UInt __attribute__((vector_size(4 * W)));
-    typedef float Flt __attribute__((vector_size(4 * W)));
+struct Avx2 : LaneTypes<4> {
 
     // The blend reads each lane's sign bit alone, so a mask from a table goes in as it is. Written
     // out, since the compiler turns the blend's intrinsic into a vector conditional and then

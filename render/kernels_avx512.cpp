@@ -7,13 +7,7 @@
 
 namespace {
 
-struct Avx512 {
-    static constexpr std::uint32_t W = 8;
-    typedef double D __attribute__((vector_size(8 * W)));
-    typedef std::int64_t Mask __attribute__((vector_size(8 * W)));
-    typedef std::int32_t Int __attribute__((vector_size(4 * W)));
-    typedef std::uint32_t UInt __attribute__((vector_size(4 * W)));
-    typedef float Flt __attribute__((vector_size(4 * W)));
+struct Avx512 : LaneTypes<8> {
 
     KERNEL D Select(Mask mask, D a, D b) { return mask ? a : b; }
 

@@ -10,13 +10,7 @@
 
 namespace {
 
-struct Sse2 {
-    static constexpr std::uint32_t W = 4;
-    typedef double D __attribute__((vector_size(8 * W)));
-    typedef std::int64_t Mask __attribute__((vector_size(8 * W)));
-    typedef std::int32_t Int __attribute__((vector_size(4 * W)));
-    typedef std::uint32_t UInt __attribute__((vector_size(4 * W)));
-    typedef float Flt __attribute__((vector_size(4 * W)));
+struct Sse2 : LaneTypes<4> {
 
     // SSE2 has no blend, and the compiler's lowering of the conditional for vectors wider than
     // its registers goes lane by lane with branches, so the bits are combined directly.

@@ -3,7 +3,8 @@
 // through which the shapes' formulas run on W points at once. Each kernel set's source
 // (render/kernels_*.cpp) instantiates it with its instruction set's primitives, Isa:
 //   Isa::W                    lanes per vector, a multiple of 4 up to MaxLanes
-//   Isa::D, Mask, Int, UInt, Flt    W doubles, 64-bit masks, 32-bit integers and floats
+//   Isa::D, Mask, Int, UInt, Flt    W doubles, 64-bit masks, 32-bit integers and floats, as
+//                                   LaneTypes<W> gives them
 //   Isa::Select(m, a, b)      a where the mask is all ones, b where it is zero
 //   Isa::Sqrt                 the instruction set's square root
 //   Isa::AtLeast, AtMost, Equal    comparisons to masks, false where either side is NaN
@@ -22,6 +23,18 @@
 #include "render/sine_tables.h"
 
 #define KERNEL static inline __attribute__((always_inline))
+
+// The lane types of an instruction set whose vectors carry Lanes points, which each kernel set's
+// Isa takes on: doubles, 64-bit masks, and 32-bit integers and floats.
+template <std::uint32_t Lanes>
+struct LaneTypes {
+    static constexpr std::uint32_t W = Lanes;
+    typedef double D __attribute__((vector_size(8 * Lanes)));
+    typedef std::int64_t Mask __attribute__((vector_size(8 * Lanes)));
+    typedef std::int32_t Int __attribute__((vector_size(4 * Lanes)));
+    typedef std::uint32_t UInt __attribute__((vector_size(4 * Lanes)));
+    typedef float Flt __attribute__((vector_size(4 * Lanes)));
+};
 
 template <class Isa>
 struct LaneMath {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/screen_layout.h"
+#include "tests/expect_blits.h"
 
 namespace {
 
@@ -80,17 +81,7 @@ TEST(LayOutScreens, CentresTheFrameOnEveryMonitor) {
         EXPECT_EQ(layout.window.bottom, c.virtualScreen.bottom);
         EXPECT_EQ(layout.readoutX, c.readoutX);
         EXPECT_EQ(layout.readoutY, c.readoutY);
-        ASSERT_EQ(layout.blitCount, static_cast<int>(c.blits.size()));
-        for (int k = 0; k < layout.blitCount; ++k) {
-            const FrameBlit& got = layout.blits[k];
-            const FrameBlit& want = c.blits[k];
-            EXPECT_EQ(got.x, want.x) << "monitor " << k;
-            EXPECT_EQ(got.y, want.y) << "monitor " << k;
-            EXPECT_EQ(got.width, want.width) << "monitor " << k;
-            EXPECT_EQ(got.height, want.height) << "monitor " << k;
-            EXPECT_EQ(got.frameX, want.frameX) << "monitor " << k;
-            EXPECT_EQ(got.frameY, want.frameY) << "monitor " << k;
-        }
+        ExpectBlits(layout, c.blits);
     }
 }
 

@@ -8,22 +8,9 @@
 #include <vector>
 
 #include "render/scene.h"
+#include "tests/expect_blits.h"
 
 namespace {
-
-void ExpectBlits(const ScreenLayout& layout, const std::vector<FrameBlit>& want) {
-    ASSERT_EQ(layout.blitCount, static_cast<int>(want.size()));
-    for (int k = 0; k < layout.blitCount; ++k) {
-        const FrameBlit& got = layout.blits[k];
-        const FrameBlit& w = want[static_cast<std::size_t>(k)];
-        EXPECT_EQ(got.x, w.x) << "blit " << k;
-        EXPECT_EQ(got.y, w.y) << "blit " << k;
-        EXPECT_EQ(got.width, w.width) << "blit " << k;
-        EXPECT_EQ(got.height, w.height) << "blit " << k;
-        EXPECT_EQ(got.frameX, w.frameX) << "blit " << k;
-        EXPECT_EQ(got.frameY, w.frameY) << "blit " << k;
-    }
-}
 
 struct UnscaledCase {
     std::int32_t width, height;
