@@ -25,7 +25,7 @@
 #include "render/kernels.h"
 #include "render/reference.h"
 #include "render/scene.h"
-#include "plain_build.h"
+#include "bench/plain_build.h"
 #include "render/setup.h"
 #include "render/shapes.h"
 

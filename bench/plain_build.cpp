@@ -1,6 +1,6 @@
 // The plain frame build: each shape's formula written out once more, as a loop over the points
 // with the C library's sines and cosines, for the benchmark to measure the frame builder against.
-#include "plain_build.h"
+#include "bench/plain_build.h"
 
 #include <cmath>
 #include <cstdint>

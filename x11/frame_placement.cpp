@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/launch_logic.h"
 #include "render/scene.h"
 
 FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height) {

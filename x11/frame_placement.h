@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/screen_layout.h"
+#include "common/screen_layout.h"
 
 // How one frame is shown. Unscaled, the frame's parts go where layout.blits say; shrunk (a
 // window smaller than the frame either way, as XScreenSaver's preview is), the frame is shrunk

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/format_decimal.h"
-#include "present/fps_text.h"
+#include "common/fps_text.h"
 #include "render/scene.h"
 #include "x11/frame_image.h"
 #include "x11/frame_placement.h"

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "host/launch.h"
-#include "host/screens.h"
-#include "present/render_loops.h"
+#include "windows/launch.h"
+#include "windows/screens.h"
+#include "windows/render_loops.h"
 #include "render/scene.h"
 #include "render/setup.h"
-#include "settings/settings_store.h"
+#include "windows/settings_store.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/format_decimal.h"
-#include "host/launch.h"
-#include "settings/options_dialog.h"
-#include "settings/settings_store.h"
+#include "windows/launch.h"
+#include "windows/options_dialog.h"
+#include "windows/settings_store.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/options_dialog.h"
+#include "windows/options_dialog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "present/fps_text.h"
+#include "common/fps_text.h"
 #include "saver_fixture.h"
 
 namespace {

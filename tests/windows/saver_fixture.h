@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/launch.h"
-#include "host/saver_window.h"
-#include "host/screens.h"
-#include "present/render_loops.h"
+#include "windows/launch.h"
+#include "windows/saver_window.h"
+#include "windows/screens.h"
+#include "windows/render_loops.h"
 #include "render/scene.h"
 #include "render/setup.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "common/format_decimal.h"
-#include "present/fps_overlay.h"
-#include "present/fps_text.h"
-#include "host/screens.h"
+#include "windows/fps_overlay.h"
+#include "common/fps_text.h"
+#include "windows/screens.h"
 #include "saver_fixture.h"
 
 namespace {

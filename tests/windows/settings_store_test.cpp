@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/scene.h"
-#include "settings/settings_store.h"
+#include "windows/settings_store.h"
 
 namespace {
 

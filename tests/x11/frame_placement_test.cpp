@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/scene.h"
-#include "tests/expect_blits.h"
+#include "tests/common/expect_blits.h"
 
 namespace {
 

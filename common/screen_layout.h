@@ -1,0 +1,49 @@
+// Where the frame goes on a screen: centred on one side, in a preview window, and on each monitor
+// of a desk, with the window that covers them all. Pure arithmetic on the sizes and rectangles
+// the system reports, shared by every front end.
+#pragma once
+
+#include <cstdint>
+
+// Where the 480-pixel frame starts along a screen side of the given length so that it is centred;
+// negative when the screen is smaller than the frame.
+std::int32_t FrameOrigin(std::int32_t screenExtent);
+
+// Left edge of the height x height square that the preview frame is stretched to, centred in a
+// preview window of the given size.
+std::int32_t PreviewOriginX(std::int32_t width, std::int32_t height);
+
+// A rectangle in virtual-screen pixels, right and bottom exclusive. The primary monitor's top-left
+// corner is (0, 0); monitors to its left or above it have negative coordinates.
+struct ScreenRect {
+    std::int32_t left, top, right, bottom;
+};
+
+// One monitor's copy of the frame: the part of the frame that lands on that monitor and where it
+// lands in the window. Frame rows count from the picture's top.
+struct FrameBlit {
+    std::int32_t x, y;            // window client coordinates of the part's top-left corner
+    std::int32_t width, height;   // size of the part, at most the whole 480 x 480 frame
+    std::int32_t frameX, frameY;  // its top-left corner in the frame
+};
+
+// The frame-rate readout's distance from the left and top of the primary monitor (of the window,
+// in preview).
+inline constexpr std::int32_t ReadoutInset = 10;
+
+// Monitors beyond this many get the black background but no frame.
+inline constexpr int MaxMonitors = 16;
+
+// Everything the full-screen window needs to know about the screens at one moment.
+struct ScreenLayout {
+    ScreenRect window;                // the window's rectangle: the whole virtual screen
+    std::int32_t readoutX, readoutY;  // where the readout goes in the window
+    int blitCount;                    // the monitors that show the frame, each once
+    FrameBlit blits[MaxMonitors];
+};
+
+// The layout for a virtual screen and the monitors on it. Each monitor shows the whole frame
+// centred on it as FrameOrigin centres it, clipped to the monitor so that a monitor smaller than
+// the frame never spills onto its neighbour. A monitor listed twice (mirrored displays) is shown
+// once; with no monitor at all the virtual screen counts as one.
+ScreenLayout LayOutScreens(ScreenRect virtualScreen, const ScreenRect* monitors, int monitorCount);

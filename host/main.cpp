@@ -1,6 +1,0 @@
-// WinMain of PellinScr.scr: everything happens in the launch.
-#include <windows.h>
-
-#include "host/launch.h"
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { RunLaunch(); }

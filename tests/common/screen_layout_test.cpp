@@ -1,0 +1,114 @@
+// The frame centred on a screen side and in a preview window, and the full-screen layout on desks
+// of one, two and three monitors, worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "common/screen_layout.h"
+#include "tests/common/expect_blits.h"
+
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    ScreenRect virtualScreen;
+    std::vector<ScreenRect> monitors;
+    std::int32_t readoutX, readoutY;
+    std::vector<FrameBlit> blits;  // x, y, width, height, frameX, frameY
+};
+
+const LayoutCase layoutCases[] = {
+    {"one 1024 x 768 monitor",
+     {0, 0, 1024, 768},
+     {{0, 0, 1024, 768}},
+     10, 10,
+     {{272, 144, 480, 480, 0, 0}}},
+    {"two side by side, the second to the right",
+     {0, 0, 2304, 1024},
+     {{0, 0, 1024, 768}, {1024, 0, 2304, 1024}},
+     10, 10,
+     {{272, 144, 480, 480, 0, 0}, {1024 + 400, 272, 480, 480, 0, 0}}},
+    {"an 800 x 600 monitor left of the primary",
+     {-800, 0, 1024, 768},
+     {{0, 0, 1024, 768}, {-800, 0, 0, 600}},
+     810, 10,
+     {{800 + 272, 144, 480, 480, 0, 0}, {160, 60, 480, 480, 0, 0}}},
+    {"one to the left and above, at negative coordinates",
+     {-1280, -1024, 1920, 1080},
+     {{0, 0, 1920, 1080}, {-1280, -1024, 0, 0}},
+     1290, 1034,
+     {{1280 + 720, 1024 + 300, 480, 480, 0, 0}, {400, 272, 480, 480, 0, 0}}},
+    {"three of mixed sizes, the primary in the middle and the tallest reaching above it",
+     {-1366, -200, 1024 + 2560, 1240},
+     {{-1366, 100, 0, 868}, {0, 0, 1024, 768}, {1024, -200, 1024 + 2560, 1240}},
+     1376, 210,
+     {{443, 300 + 144, 480, 480, 0, 0},
+      {1366 + 272, 200 + 144, 480, 480, 0, 0},
+      {1366 + 1024 + 1040, 480, 480, 480, 0, 0}}},
+    // 320 x 200 centres the frame at (-80, -140): only its middle 320 x 200 is shown, on that
+    // monitor alone and not on the one beside it.
+    {"a monitor smaller than the frame, beside a large one",
+     {0, 0, 1024 + 320, 768},
+     {{0, 0, 1024, 768}, {1024, 0, 1344, 200}},
+     10, 10,
+     {{272, 144, 480, 480, 0, 0}, {1024, 0, 320, 200, 80, 140}}},
+    // An odd overhang rounds towards minus infinity: 319 gives -81, so the frame's column 81 is
+    // the monitor's first.
+    {"a single monitor smaller than the frame, odd width",
+     {0, 0, 319, 200},
+     {{0, 0, 319, 200}},
+     10, 10,
+     {{0, 0, 319, 200, 81, 140}}},
+    {"mirrored displays report the same rectangle twice",
+     {0, 0, 1024, 768},
+     {{0, 0, 1024, 768}, {0, 0, 1024, 768}},
+     10, 10,
+     {{272, 144, 480, 480, 0, 0}}},
+    {"no monitor reported: the virtual screen stands for one",
+     {0, 0, 1366, 768},
+     {},
+     10, 10,
+     {{443, 144, 480, 480, 0, 0}}},
+};
+
+TEST(FrameOrigin, CentresTheFrameRoundingDown) {
+    const std::int32_t cases[][2] = {
+        {1024, 272}, {768, 144}, {1366, 443}, {480, 0}, {320, -80}, {319, -81}, {200, -140}, {481, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FrameOrigin(c[0]), c[1]) << c[0];
+}
+
+TEST(PreviewOriginX, CentresTheSquareRoundingDown) {
+    const std::int32_t cases[][3] = {
+        {152, 112, 20}, {153, 112, 20}, {100, 150, -25}, {99, 150, -26}, {112, 112, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PreviewOriginX(c[0], c[1]), c[2]) << c[0] << 'x' << c[1];
+}
+
+TEST(LayOutScreens, CentresTheFrameOnEveryMonitor) {
+    for (const LayoutCase& c : layoutCases) {
+        SCOPED_TRACE(c.name);
+        const ScreenLayout layout =
+            LayOutScreens(c.virtualScreen, c.monitors.data(), static_cast<int>(c.monitors.size()));
+        EXPECT_EQ(layout.window.left, c.virtualScreen.left);
+        EXPECT_EQ(layout.window.top, c.virtualScreen.top);
+        EXPECT_EQ(layout.window.right, c.virtualScreen.right);
+        EXPECT_EQ(layout.window.bottom, c.virtualScreen.bottom);
+        EXPECT_EQ(layout.readoutX, c.readoutX);
+        EXPECT_EQ(layout.readoutY, c.readoutY);
+        ExpectBlits(layout, c.blits);
+    }
+}
+
+TEST(LayOutScreens, MonitorsBeyondTheLimitGetNoFrame) {
+    // A wall of 20 monitors of 100 x 100 in a row: the first MaxMonitors show the frame.
+    std::vector<ScreenRect> wall;
+    for (int k = 0; k < 20; ++k) wall.push_back({k * 100, 0, k * 100 + 100, 100});
+    const ScreenLayout layout = LayOutScreens({0, 0, 2000, 100}, wall.data(), 20);
+    ASSERT_EQ(layout.blitCount, MaxMonitors);
+    EXPECT_EQ(layout.blits[MaxMonitors - 1].x, (MaxMonitors - 1) * 100);
+    EXPECT_EQ(layout.blits[MaxMonitors - 1].frameX, 190);
+}
+
+}  // namespace

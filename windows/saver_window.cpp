@@ -1,0 +1,96 @@
+// The saver window's procedure, a thin switch of messages to their handlers.
+#include "windows/saver_window.h"
+
+#include "windows/launch_values.h"
+#include "windows/screens.h"
+#include "windows/system_library.h"
+#include "windows/fps_overlay.h"
+#include "common/fps_text.h"
+#include "windows/render_loops.h"
+
+HANDLE renderThread = nullptr;
+
+namespace {
+
+constexpr UINT FpsPeriodMs = 500;
+constexpr SIZE_T RenderStackBytes = 8192;
+// WM_DPICHANGED, from systems newer than the ones the headers target by default.
+constexpr UINT DpiChangedMessage = 0x02E0;
+
+using VerifyScreenSavePwdFn = BOOL(WINAPI*)(HWND);
+
+LRESULT StartSaver(HWND window) {
+    // Recorded first, so that the render thread can draw from its first turn.
+    saverWnd = window;
+    lastFpsTicks = GetTickCount();
+    SetTimer(nullptr, 0, FpsPeriodMs, FpsTimerProc);
+    DWORD threadId;
+    renderThread = CreateThread(nullptr, RenderStackBytes, renderBody, nullptr, 0, &threadId);
+    return reinterpret_cast<LRESULT>(renderThread);
+}
+
+LRESULT StopSaver() {
+    // The thread finishes the turn it is in; after that nothing touches the buffers any more.
+    renderStopRequested.store(true);
+    WaitForSingleObject(renderThread, INFINITE);
+    CloseHandle(renderThread);
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT EraseBackground(HWND window) {
+    // The whole client area as it is now, which follows the monitors when they change.
+    RECT client;
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+    return ReleaseDC(window, dc);
+}
+
+// A monitor came or went or changed its mode: the full-screen window covers the new virtual
+// screen, erased black, and the render thread's next blit uses the new frame positions. The
+// preview's window belongs to its parent and stays as it is.
+LRESULT FollowDisplayChange(HWND window) {
+    if (parentWnd != nullptr) return 0;
+    ShareScreenLayout(ReadScreenLayout());
+    const ScreenRect& r = screenLayout.window;
+    SetWindowPos(window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOACTIVATE);
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+}
+
+// Closes the saver if the platform's screen-saver password check allows it, or if there is no
+// check to ask.
+LRESULT CheckPasswordAndClose(HWND window) {
+    HMODULE library = LoadSystemLibrary("PASSWORD.CPL");
+    if (library == nullptr) return PostMessageA(window, WM_CLOSE, 0, 0);
+    auto verify = reinterpret_cast<VerifyScreenSavePwdFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, "VerifyScreenSavePwd")));
+    if (verify == nullptr || verify(window)) PostMessageA(window, WM_CLOSE, 0, 0);
+    FreeLibrary(library);
+    return 0;
+}
+
+}  // namespace
+
+LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE: return StartSaver(window);
+        case WM_DESTROY: return StopSaver();
+        case WM_ERASEBKGND: return EraseBackground(window);
+        case WM_DISPLAYCHANGE: return FollowDisplayChange(window);
+        // The window is laid out in physical pixels over every monitor: a monitor's scale is no
+        // reason to move or size it.
+        case DpiChangedMessage: return 0;
+        case WM_SETCURSOR: return reinterpret_cast<LRESULT>(SetCursor(nullptr));
+        // No system command is carried out, closing and starting a screen saver included.
+        case WM_SYSCOMMAND: return (wParam == SC_CLOSE || wParam == SC_SCREENSAVE) ? 0 : 1;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: return CheckPasswordAndClose(window);
+        default: return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
