@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/render-frames/frame_export.h"
+#include "tools/render-frames/image_writers.h"
+#include "tools/render-frames/options.h"
 #include "render/frame.h"
 #include "tests/render/render_fixture.h"
 

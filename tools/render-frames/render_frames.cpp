@@ -1,4 +1,0 @@
-// render-frames: renders the saver's frames without a window, into PGM, PNG or GIF files.
-#include "tools/render-frames/frame_export.h"
-
-int main(int argc, char** argv) { return frame_export::RunRenderFrames(argc, argv); }
