@@ -5,8 +5,8 @@
 # memory gone and the window it was given left alone. The time from the signal to the end is
 # measured and reported; the check allows it five seconds.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
-. tests/x11/lib.sh
+cd "$(dirname "$0")/../../.."
+. tests/x11/e2e/lib.sh
 
 open_screen
 make_window 640 480

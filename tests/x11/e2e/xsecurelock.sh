@@ -4,8 +4,8 @@
 # named through a small script that gives it options, it shows a still frame pixel for pixel;
 # ending the locker ends it, its shared memory gone.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
-. tests/x11/lib.sh
+cd "$(dirname "$0")/../../.."
+. tests/x11/e2e/lib.sh
 
 locker_pid=
 end_locker() {

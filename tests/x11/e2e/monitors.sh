@@ -6,8 +6,8 @@
 # primary; a mode change while it runs moves the frame to the new centre; once it has ended, the
 # desktop's background is back.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
-. tests/x11/lib.sh
+cd "$(dirname "$0")/../../.."
+. tests/x11/e2e/lib.sh
 
 desktop_colour='#3060a0'
 xorg_pid=

@@ -5,8 +5,8 @@
 # what is checked is that each run ends by itself after its count with exit code 0, and that
 # neither the program's heap nor the X server's memory grows with the frames.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
-. tests/x11/lib.sh
+cd "$(dirname "$0")/../../.."
+. tests/x11/e2e/lib.sh
 
 open_screen
 make_window 640 480
