@@ -60,6 +60,12 @@ const Golden goldens[] = {
     {"FarFrame", 5000, 4000000000u, 987654321u, false,0x808cfba888af88fcull},
 };
 
+// How a failing case names its frame.
+void PrintTo(const Golden& g, std::ostream* out) {
+    *out << g.name << ": " << g.points << " points, frame " << g.frame << ", ticks " << g.ticks
+         << (g.preview ? ", preview" : "");
+}
+
 class GoldenFrame : public ::testing::TestWithParam<Golden> {};
 
 // Builds the golden frame with the kernel set chosen now and checks its digest; when it fails,
