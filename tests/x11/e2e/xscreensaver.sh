@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# pellinscr installed with `cmake --install` and run by the real XScreenSaver daemon on a virtual
-# screen: the install puts the program, its settings description and its man page where
-# XScreenSaver looks; configured with only this program, `xscreensaver-command -activate` shows
-# the cloud in the daemon's window (a still frame exactly, in a second configuration), and
-# `-deactivate` ends the program with its shared memory gone. XScreenSaver runs no hacks for
+# pellinscr installed with `cmake --install` as the README says and run by the real XScreenSaver
+# daemon on a virtual screen: the install puts the program, its settings description and its man
+# page where XScreenSaver looks; the README's own ~/.xscreensaver lines, taken out of the README,
+# once as a new file and once added to an existing one, make `xscreensaver-command -activate` show
+# the cloud in the daemon's window (a still frame exactly, in a configuration of the test's own),
+# and `-deactivate` ends the program with its shared memory gone. XScreenSaver runs no hacks for
 # root, so as root the daemon runs as the user nobody, with a home of its own under the run folder.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
@@ -23,32 +24,49 @@ trap end_daemon EXIT
 daemon_user=$(id -u)
 [ "$daemon_user" -ne 0 ] || daemon_user=$(id -u nobody)
 
-# Runs a command as the daemon's user, with a plain environment.
+# Runs a command as the daemon's user, with a plain environment in which the installed program
+# is found by its name, as it is in XScreenSaver's own folder of savers.
 as_user() {
     local run=()
     [ "$(id -u)" -ne 0 ] || run=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    "${run[@]}" env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"
+    "${run[@]}" env -i HOME="$home" DISPLAY="$DISPLAY" PATH="$stage/usr/libexec/xscreensaver:/usr/bin:/bin" "$@"
 }
 
-# The installed tree, as a package would be built with DESTDIR.
-DESTDIR="$stage" cmake --install "$BUILD_DIR" --prefix /usr >"$RUN_DIR/install.log"
+# The installed tree, installed as the README says, with DESTDIR as a package would be built.
+DESTDIR="$stage" cmake --install "$BUILD_DIR" --prefix /usr --strip >"$RUN_DIR/install.log"
 program="$stage/usr/libexec/xscreensaver/pellinscr"
 check "installed: the program in libexec/xscreensaver" test -x "$program"
 check "installed: the settings description in share/xscreensaver/config" \
     xmllint --noout "$stage/usr/share/xscreensaver/config/pellinscr.xml"
 check "the description's sliders set -points and -delay" \
     test "$(grep -o 'arg="-[a-z]* %"' "$stage/usr/share/xscreensaver/config/pellinscr.xml" | tr '\n' ' ')" = 'arg="-points %" arg="-delay %" '
-check "installed: the man page in share/man/man6" test -s "$stage/usr/share/man/man6/pellinscr.6"
-check "the man page reads without warnings" test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage/usr/share/man/man6/pellinscr.6" 2>&1 >/dev/null)"
-check "the installed program is the one built" cmp -s "$program" "$BUILD_DIR/pellinscr"
+man_page="$stage/usr/share/man/man6/pellinscr.6.gz"
+check "installed: the man page in share/man/man6, compressed" gzip -t "$man_page"
+check "the man page reads without warnings" test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)"
+strip -o "$RUN_DIR/stripped" "$BUILD_DIR/pellinscr"
+check "the installed program is the one built, stripped" cmp -s "$program" "$RUN_DIR/stripped"
+check "installed: the copyright" grep -q '^License: Expat' "$stage/usr/share/doc/pellinscr/copyright"
 
 mkdir -p "$home"
 chmod 755 "$RUN_DIR" "$stage"
 [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$home"
 
+# Starts the daemon with the file $1 as its ~/.xscreensaver.
+start_daemon_with() {
+    cp "$1" "$home/.xscreensaver"
+    [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$home/.xscreensaver"
+    as_user xscreensaver -no-splash -verbose >>"$RUN_DIR/daemon.log" 2>&1 &
+    daemon_pid=$!
+    local deadline=$((SECONDS + 20))
+    until as_user xscreensaver-command -time >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
 # Starts the daemon with a ~/.xscreensaver whose only program is the command $1.
 start_daemon() {
-    cat >"$home/.xscreensaver" <<EOF
+    cat >"$RUN_DIR/own.xscreensaver" <<EOF
 timeout:	0:30:00
 lock:		False
 fade:		False
@@ -59,13 +77,15 @@ selected:	0
 programs:	$1 \n\\
 
 EOF
-    as_user xscreensaver -no-splash -verbose >>"$RUN_DIR/daemon.log" 2>&1 &
-    daemon_pid=$!
-    local deadline=$((SECONDS + 20))
-    until as_user xscreensaver-command -time >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
+    start_daemon_with "$RUN_DIR/own.xscreensaver"
+}
+
+# The first fenced block of the README after the line that holds the text $1.
+readme_block() {
+    awk -v heading="$1" '
+        index($0, heading) { found = 1; next }
+        found && /^```/ { if (inside) exit; inside = 1; next }
+        inside { print }' README.md
 }
 
 # The pellinscr process the daemon started, once there is one (up to ten seconds).
@@ -89,23 +109,62 @@ shows_the_cloud() {
         [ "$(colours "$RUN_DIR/active.png" 480x480+272+144 | awk -F, '$1 != $2 || $2 != $3' | wc -l)" = 0 ]
 }
 
+# Passes once the command ($2...) passes, within $1 seconds.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.5
+    done
+}
+
+# Runs the daemon with the ~/.xscreensaver made from the README for case $1 and checks that
+# -activate shows the cloud and -deactivate ends it.
+activate_from_readme() {
+    check "$1: the XScreenSaver daemon starts" start_daemon_with "$RUN_DIR/$1.xscreensaver"
+    as_user xscreensaver-command -activate >>"$RUN_DIR/daemon.log" 2>&1
+    pid=$(hack_pid)
+    check "$1: -activate starts pellinscr" test -n "$pid"
+    if [ -n "$pid" ]; then
+        check "$1: it was handed the daemon's window in XSCREENSAVER_WINDOW" \
+            grep -qz '^XSCREENSAVER_WINDOW=0x[0-9a-fA-F]*$' "/proc/$pid/environ"
+        check "$1: the screen shows the cloud, centred, everything else black" wait_until 10 shows_the_cloud
+        as_user xscreensaver-command -deactivate >>"$RUN_DIR/daemon.log" 2>&1
+        check "$1: -deactivate ends pellinscr" gone_within_ten_seconds "$pid"
+        expect "$1: no shared memory is left" "$(segments_of "$pid")" 0
+    fi
+    stop_daemon
+}
+
 open_screen
 xsetroot -solid '#3060a0'
 
-check "the XScreenSaver daemon starts with only pellinscr configured" start_daemon "$program -root"
-as_user xscreensaver-command -activate >>"$RUN_DIR/daemon.log" 2>&1
-pid=$(hack_pid)
-check "-activate starts pellinscr" test -n "$pid"
-if [ -n "$pid" ]; then
-    check "it was handed the daemon's window in XSCREENSAVER_WINDOW" \
-        grep -qz '^XSCREENSAVER_WINDOW=0x[0-9a-fA-F]*$' "/proc/$pid/environ"
-    sleep 1.5
-    check "the screen shows the cloud, centred, everything else black" shows_the_cloud
-    as_user xscreensaver-command -deactivate >>"$RUN_DIR/daemon.log" 2>&1
-    check "-deactivate ends pellinscr" gone_within_ten_seconds "$pid"
-    expect "no shared memory is left" "$(segments_of "$pid")" 0
-fi
-stop_daemon
+# A new ~/.xscreensaver: the README's lines as they stand.
+readme_block 'A new `~/.xscreensaver`' >"$RUN_DIR/new.xscreensaver"
+check "the README gives the lines of a new ~/.xscreensaver" \
+    grep -q '"PellinScr"  *pellinscr -root' "$RUN_DIR/new.xscreensaver"
+activate_from_readme new
+
+# An existing ~/.xscreensaver, as XScreenSaver's settings leave it: random mode over the stock list
+# of savers, none of them installed here. The README's first two lines replace its mode and
+# selection, the third goes first in its list.
+readme_block 'An existing `~/.xscreensaver`' >"$RUN_DIR/readme-existing"
+check "the README gives three lines for an existing ~/.xscreensaver" \
+    test "$(wc -l <"$RUN_DIR/readme-existing")" -eq 3
+{
+    printf 'timeout:\t0:10:00\nmode:\t\trandom\nselected:\t3\n'
+    sed -n '/^\*programs:/,/[^\\]$/p' /etc/X11/app-defaults/XScreenSaver | sed 's/^\*//'
+} >"$RUN_DIR/stock.xscreensaver"
+check "the stock list holds a hundred savers and more" \
+    test "$(grep -c '\\n\\$' "$RUN_DIR/stock.xscreensaver")" -gt 100
+awk -v mode="$(sed -n 1p "$RUN_DIR/readme-existing")" -v selected="$(sed -n 2p "$RUN_DIR/readme-existing")" \
+    -v entry="$(sed -n 3p "$RUN_DIR/readme-existing")" '
+    /^mode:/ { print mode; next }
+    /^selected:/ { print selected; next }
+    /^programs:/ { print; print entry; next }
+    { print }' "$RUN_DIR/stock.xscreensaver" >"$RUN_DIR/existing.xscreensaver"
+activate_from_readme existing
 
 # A still frame, so that the daemon's window can be checked pixel for pixel.
 expected_window 1024 768 2100 5000 5000 "$RUN_DIR/expected-daemon.png"
