@@ -58,6 +58,9 @@ stop_saver() {
 
 saver_running() { [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; }
 
+# Pixels that differ between two pictures.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
+
 # Starts an X server with no hardware (Xorg's dummy driver, tests/xorg-dummy.conf) on a free
 # display, its files in folder $1, and lays out the desk: the primary DUMMY0 at 1024 x 768 and
 # DUMMY1, which can also take 640 x 480, at 800 x 600 to its left, tops aligned. Points DISPLAY at

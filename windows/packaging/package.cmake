@@ -8,10 +8,25 @@ set(PELLINSCR_SCR32 "${CMAKE_BINARY_DIR}/../windows32/PellinScr.scr" CACHE FILEP
 
 install(PROGRAMS $<TARGET_FILE:PellinScr> DESTINATION 64-bit)
 install(PROGRAMS ${PELLINSCR_SCR32} DESTINATION 32-bit)
-# Notepad's line ends, for the text a Windows user opens.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/INSTALL.txt ${CMAKE_BINARY_DIR}/packaging/INSTALL.txt
+# Notepad's line ends, for the texts a Windows user opens: how to install by hand, and the licence.
+set(packaging_dir ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/INSTALL.txt ${packaging_dir}/INSTALL.txt
   @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/INSTALL.txt DESTINATION .)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${packaging_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${packaging_dir}/INSTALL.txt ${packaging_dir}/LICENSE.txt DESTINATION .)
+
+# The installer's pictures, drawn from the saver's frames by the native build's render-frames.
+set(PELLINSCR_RENDER_FRAMES "${CMAKE_BINARY_DIR}/../native/render-frames" CACHE FILEPATH
+  "A native render-frames, which draws the installer's pictures")
+add_custom_command(OUTPUT ${packaging_dir}/side.bmp ${packaging_dir}/header.bmp
+  COMMAND ${CMAKE_COMMAND} -DRENDER_FRAMES=${PELLINSCR_RENDER_FRAMES} -DOUT=${packaging_dir}
+          -P ${CMAKE_CURRENT_LIST_DIR}/make_pictures.cmake
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_pictures.cmake VERBATIM)
+add_custom_target(installer_pictures ALL DEPENDS ${packaging_dir}/side.bmp ${packaging_dir}/header.bmp)
+set(CPACK_PELLINSCR_SIDE_BITMAP "${packaging_dir}/side.bmp")
+set(CPACK_PELLINSCR_HEADER_BITMAP "${packaging_dir}/header.bmp")
+set(CPACK_PELLINSCR_ICON "${PROJECT_SOURCE_DIR}/windows/resources/PellinScr.ico")
+set(CPACK_PELLINSCR_LICENSE "${packaging_dir}/LICENSE.txt")
 
 set(CPACK_GENERATOR "NSIS;ZIP")
 set(CPACK_PACKAGE_NAME "PellinScr")
@@ -25,6 +40,6 @@ set(CPACK_NSIS_EXECUTABLE "makensis")
 # The installer's own script (NSIS.template.in) replaces CPack's stock one.
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 # The installer is named -setup; the zip keeps the plain name.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/options.cmake.in ${CMAKE_BINARY_DIR}/packaging/options.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/options.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/options.cmake.in ${packaging_dir}/options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/options.cmake)
 include(CPack)

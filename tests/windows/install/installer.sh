@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The packages a Windows user downloads, made by scripts/package: the zip holds what it should,
 # and the installer, run as a scripted install would run it, installs, reinstalls and uninstalls
-# in fresh Wine prefixes of a 64-bit and a 32-bit Windows. The .scr files in both packages must be
-# byte for byte the builds that the other tests ran. The caller provides DISPLAY (scripts/test-windows
-# does) and runs it from anywhere.
+# in fresh Wine prefixes of a 64-bit and a 32-bit Windows: where /D= puts it, a saver that cannot
+# be written failing the install with nothing registered, and the current screen saver reset
+# however it names this one. The .scr files in both packages must be byte for byte the builds that
+# the other tests ran. The caller provides DISPLAY (scripts/test-windows does) and runs it from
+# anywhere.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 work="$PWD/build/windows/install-run"
@@ -35,11 +37,12 @@ rm -rf "$work"
 mkdir -p "$work/zip"
 expect "the zip holds both programs and the text on installing by hand" \
     "$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')" \
-    "PellinScr-$version/32-bit/PellinScr.scr PellinScr-$version/64-bit/PellinScr.scr PellinScr-$version/INSTALL.txt "
+    "PellinScr-$version/32-bit/PellinScr.scr PellinScr-$version/64-bit/PellinScr.scr PellinScr-$version/INSTALL.txt PellinScr-$version/LICENSE.txt "
 (cd "$work/zip" && cmake -E tar xf "$zip")
 check "its 64-bit program is the tested 64-bit build" cmp -s "$work/zip/PellinScr-$version/64-bit/PellinScr.scr" build/windows/PellinScr.scr
 check "its 32-bit program is the tested 32-bit build" cmp -s "$work/zip/PellinScr-$version/32-bit/PellinScr.scr" build/windows32/PellinScr.scr
-check "its text has Windows line ends" grep -q $'\r$' "$work/zip/PellinScr-$version/INSTALL.txt"
+check "its texts have Windows line ends" grep -q $'\r$' "$work/zip/PellinScr-$version/INSTALL.txt" "$work/zip/PellinScr-$version/LICENSE.txt"
+check "its licence is the project's" diff -q <(tr -d '\r' <"$work/zip/PellinScr-$version/LICENSE.txt") LICENSE
 
 # ---------------------------------------------------------------------------------------------
 # The installer
@@ -68,15 +71,65 @@ key_absent() { ! key_exists "$1"; }
 
 # Runs the installer or an uninstaller with the given arguments; the uninstaller hands over to a
 # copy of itself and returns at once, so for it the end is waited for as the entry going away.
+# uninstall_dir is where the uninstaller is, as Windows names it.
 run_setup() {
     timeout 120 wine "$setup" "$@" >/dev/null 2>&1
 }
+uninstall_dir='C:\Program Files\PellinScr'
 uninstall() {
-    timeout 60 wine "C:\\Program Files\\PellinScr\\Uninstall.exe" "$@" >/dev/null 2>&1
+    local here="$WINEPREFIX/drive_c/$(echo "${uninstall_dir#C:\\}" | tr '\\' /)/Uninstall.exe"
+    timeout 60 wine "$uninstall_dir\\Uninstall.exe" "$@" >/dev/null 2>&1
     local deadline=$((SECONDS + 60))
-    while key_exists "$uninstall_key" || [ -e "$program_files/PellinScr/Uninstall.exe" ]; do
+    while key_exists "$uninstall_key" || [ -e "$here" ]; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.5
+    done
+}
+
+# A saver that cannot be written (here a folder of its name, as a file in use or access denied
+# would be on Windows): the install fails with a non-zero exit code and leaves no entry, no
+# uninstaller and the current screen saver as it was. $1 names the case.
+install_fails_when_blocked() {
+    mkdir "$system32/PellinScr.scr"
+    timeout 30 wine reg add "$desktop_key" /v SCRNSAVE.EXE /d 'C:\windows\system32\other.scr' /f >/dev/null 2>&1
+    run_setup /S /SETCURRENT
+    local status=$?
+    check "$1: a saver that cannot be written fails the install (exit code $status)" test "$status" -ne 0
+    check "$1: and leaves no uninstall entry" key_absent "$uninstall_key"
+    check "$1: and no uninstaller" test ! -e "$program_files/PellinScr"
+    expect "$1: and the current screen saver as it was" "$(reg_value "$desktop_key" SCRNSAVE.EXE)" \
+        'REG_SZ C:\windows\system32\other.scr'
+    rmdir "$system32/PellinScr.scr"
+    timeout 30 wine reg delete "$desktop_key" /v SCRNSAVE.EXE /f >/dev/null 2>&1
+}
+
+# /D= puts the uninstaller where it says, on either Windows, and the entry knows it.
+install_elsewhere() {
+    run_setup /S '/D=C:\Tools\PellinScr'
+    expect "$1: /D= installs with exit code 0" "$?" 0
+    check "$1: the uninstaller is where /D= says" test -f "$WINEPREFIX/drive_c/Tools/PellinScr/Uninstall.exe"
+    expect "$1: and the entry says so" "$(reg_value "$uninstall_key" UninstallString)" \
+        'REG_SZ "C:\Tools\PellinScr\Uninstall.exe"'
+    uninstall_dir='C:\Tools\PellinScr'
+    check "$1: and it uninstalls from there" uninstall /S
+    check "$1: leaving nothing there" test ! -e "$WINEPREFIX/drive_c/Tools/PellinScr"
+    uninstall_dir='C:\Program Files\PellinScr'
+}
+
+# The current screen saver written as Windows accepts it but not as the installer wrote it: each
+# spelling is reset by the uninstaller. The short name is the 64-bit system directory's.
+current_saver_reset_in_every_spelling() {
+    local short spelling
+    run_setup /S
+    short=$(timeout 30 "$wine64_loader" winepath -s 'C:\windows\system32\PellinScr.scr' 2>/dev/null | tr -d '\r')
+    check "$1: the saver has a short name of its own ($short)" test "${short##*\\}" != PellinScr.scr -a -n "$short"
+    for spelling in '"C:\windows\system32\PellinScr.scr"' 'C:\windows\system32\PellinScr.scr  ' \
+        'C:\WINDOWS\SYSTEM32\PELLINSCR.SCR' 'C:\windows\system32\..\system32\PellinScr.scr' "$short"; do
+        run_setup /S
+        timeout 30 wine reg add "$desktop_key" /v SCRNSAVE.EXE /d "$spelling" /f >/dev/null 2>&1
+        uninstall /S
+        expect "$1: the uninstaller resets the current screen saver written [$spelling]" \
+            "$(reg_value "$desktop_key" SCRNSAVE.EXE)" none
     done
 }
 
@@ -92,12 +145,142 @@ installed_saver_runs() {
     [ "$saver_exit" = 0 ]
 }
 
+# ---------------------------------------------------------------------------------------------
+# The installer's and the uninstaller's pages, clicked through with real keys as a user would; a
+# screenshot of each is kept in $pages (docs/installer/ holds those of one run).
+
+pages="$work/pages"
+mkdir -p "$pages"
+page_window=
+shot_count=0
+
+# Waits up to 30 seconds for a window of the program $1 (its file name, lower case) and leaves it
+# in page_window.
+wait_page_window() {
+    local deadline=$((SECONDS + 30))
+    until page_window=$(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -1) && [ -n "$page_window" ]; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+# Whether screenshot $1 shows another page than screenshot $2: more than a blinking caret differs.
+another_page() {
+    local n
+    n=$(differing_pixels "$1" "$2")
+    case $n in
+        '' | *[!0-9]*) return 0 ;;  # another size, or a count too large to print plainly
+    esac
+    [ "$n" -gt 500 ]
+}
+
+# Waits up to 15 seconds for the window to show a new page, drawn whole (two screenshots in a row
+# the same but for a caret), and keeps its screenshot as $pages/NN-$1.png.
+kept=
+page() {
+    local deadline=$((SECONDS + 15)) shot next="$pages/next.png"
+    shot_count=$((shot_count + 1))
+    shot="$pages/$(printf '%02d' "$shot_count")-$1.png"
+    until timeout 10 import -window "$page_window" "$shot" 2>/dev/null &&
+        { [ -z "$kept" ] || another_page "$shot" "$kept"; }; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.5
+    done
+    while sleep 0.5 && timeout 10 import -window "$page_window" "$next" 2>/dev/null &&
+        another_page "$next" "$shot"; do
+        mv "$next" "$shot"
+        [ $SECONDS -lt $deadline ] || return 1
+    done
+    rm -f "$next"
+    kept=$shot
+}
+# A key pressed in the page's window, as a user's would be.
+press() {
+    xdotool windowfocus --sync "$page_window" 2>/dev/null
+    xdotool key "$1"
+}
+
+# Whether picture $2 stands pixel for pixel in the part $3 (WxH+X+Y) of screenshot $1.
+shows_picture() {
+    convert "$1" -crop "$3" +repage "$pages/part.png" &&
+        [ "$(compare -metric AE -subimage-search "$pages/part.png" "$2" null: 2>&1 | cut -d' ' -f1)" = 0 ]
+}
+
+# An interactive install, from the welcome page to the finish page, leaving the box that makes it
+# the current screen saver checked and the one that opens the settings unchecked.
+click_through_install() {
+    timeout 120 wine "$setup" >/dev/null 2>&1 &
+    setup_pid=$!
+    wait_page_window "pellinscr-$version-setup.exe" || return 1
+    check "pages: the welcome page" page welcome
+    check "pages: it shows the side picture drawn from the saver's frames" \
+        shows_picture "$kept" build/windows/packaging/side.bmp 200x360+0+0
+    press Return
+    check "pages: the licence page" page licence
+    check "pages: with the header picture drawn from the saver's frames" \
+        shows_picture "$kept" build/windows/packaging/header.bmp x100+0+0
+    press Return
+    check "pages: the options page" page options
+    press Return
+    check "pages: the finish page, once installed" page finish
+    press alt+o
+    press Return
+    wait_process_exit "$setup_pid" 30
+    expect "pages: the installer ends with exit code 0" "$exit_code" 0
+}
+
+# The uninstaller's page and its end.
+click_through_uninstall() {
+    timeout 60 wine "C:\\Program Files\\PellinScr\\Uninstall.exe" >/dev/null 2>&1
+    # The uninstaller runs as a copy of itself, un.exe.
+    wait_page_window un.exe || return 1
+    check "pages: the uninstaller's page" page uninstall
+    press Return
+    wait_page_window un.exe
+    check "pages: the uninstaller's last page" page uninstalled
+    press Return
+}
+
+# A saver that cannot be written, installed interactively: a message says so, and the install ends
+# as failed.
+click_through_failure() {
+    mkdir "$system32/PellinScr.scr"
+    timeout 120 wine "$setup" >/dev/null 2>&1 &
+    setup_pid=$!
+    wait_page_window "pellinscr-$version-setup.exe" || return 1
+    local main=$page_window key
+    for key in Return Return Return; do
+        sleep 1
+        press "$key"
+    done
+    # The message box is a second window of the same name.
+    local deadline=$((SECONDS + 30))
+    until [ "$(xdotool search --onlyvisible --classname "^pellinscr-$version-setup.exe\$" 2>/dev/null | wc -l)" -ge 2 ]; do
+        [ $SECONDS -lt $deadline ] || break
+        sleep 0.2
+    done
+    page_window=$(xdotool search --onlyvisible --classname "^pellinscr-$version-setup.exe\$" 2>/dev/null | grep -vx "$main" | head -1)
+    check "pages: a saver that cannot be written is reported in a message" test -n "$page_window"
+    [ -n "$page_window" ] && page cannot-write && press Return
+    page_window=$main
+    check "pages: the install then ends as failed" page failed
+    # Closed, and the question whether to quit answered.
+    press Return
+    sleep 1
+    xdotool key Return
+    wait_process_exit "$setup_pid" 30
+    expect "pages: and the installer ends with exit code 2" "$exit_code" 2
+    check "pages: with no uninstall entry" key_absent "$uninstall_key"
+    rmdir "$system32/PellinScr.scr"
+}
+
 # 64-bit Windows: the 64-bit build in the real system32, reached by the 32-bit installer with the
 # redirection turned off.
 export WINEPREFIX=$prefix64
 reg_view=(/reg:64)
 system32="$prefix64/drive_c/windows/system32"
 program_files="$prefix64/drive_c/Program Files"
+install_fails_when_blocked 64-bit
 run_setup /S
 expect "64-bit: a silent install ends with exit code 0" "$?" 0
 check "64-bit: it puts the 64-bit build into system32" cmp -s "$system32/PellinScr.scr" build/windows/PellinScr.scr
@@ -138,6 +321,18 @@ run_setup /S /SETCURRENT
 check "64-bit: uninstalling the current saver, settings too, finishes" uninstall /S /REMOVESETTINGS
 expect "64-bit: it is no longer the current screen saver" "$(reg_value "$desktop_key" SCRNSAVE.EXE)" none
 check "64-bit: and the settings are gone" key_absent 'HKCU\SOFTWARE\Pellin_s'
+install_elsewhere 64-bit
+current_saver_reset_in_every_spelling 64-bit
+
+# The title bars' symbol font, for screenshots as Windows draws them.
+cp /usr/share/wine/fonts/marlett.ttf "$prefix64/drive_c/windows/Fonts/"
+click_through_install
+check "pages: it installed the saver" cmp -s "$system32/PellinScr.scr" build/windows/PellinScr.scr
+expect "pages: and made it the current screen saver, as the box said" "$(reg_value "$desktop_key" SCRNSAVE.EXE)" \
+    'REG_SZ C:\windows\system32\PellinScr.scr'
+click_through_uninstall
+check "pages: the uninstaller removed it" test ! -e "$system32/PellinScr.scr"
+click_through_failure
 wineserver -k 2>/dev/null
 
 # 32-bit Windows: the 32-bit build in its only system32.
@@ -145,6 +340,7 @@ export WINEPREFIX=$prefix32
 reg_view=()
 system32="$prefix32/drive_c/windows/system32"
 program_files="$prefix32/drive_c/Program Files"
+install_fails_when_blocked 32-bit
 run_setup /S
 expect "32-bit: a silent install ends with exit code 0" "$?" 0
 check "32-bit: it puts the 32-bit build into system32" cmp -s "$system32/PellinScr.scr" build/windows32/PellinScr.scr
@@ -152,5 +348,6 @@ expect "32-bit: the uninstall entry names it" "$(reg_value "$uninstall_key" Disp
 check "32-bit: the installed saver runs full screen and ends on a key" installed_saver_runs wine
 check "32-bit: a silent uninstall finishes" uninstall /S
 check "32-bit: and removes the saver" test ! -e "$system32/PellinScr.scr"
+install_elsewhere 32-bit
 
 finish

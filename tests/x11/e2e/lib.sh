@@ -147,9 +147,6 @@ expected_window() {
         -depth 8 "$6"
 }
 
-# Pixels that differ between two pictures.
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
-
 # Waits up to $3 seconds for window $1 to show exactly picture $2; the last count of differing
 # pixels is left in picture_diff.
 wait_for_picture() {
