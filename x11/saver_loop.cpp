@@ -1,6 +1,7 @@
 // The X11 program's run: its window, its events, the pace of its frames and its end.
 #include "x11/saver_loop.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
@@ -17,6 +18,7 @@
 
 #include "common/format_decimal.h"
 #include "common/fps_text.h"
+#include "common/icon.h"
 #include "render/scene.h"
 #include "x11/frame_image.h"
 #include "x11/frame_placement.h"
@@ -115,7 +117,23 @@ void WaitForX(std::int64_t timeout) {
 // The events the program follows on the window it draws on; on its own window, keys too.
 constexpr long WindowEvents = ExposureMask | StructureNotifyMask;
 
-// A 480 x 480 window, black, titled, that the window manager's close button asks to close.
+// Gives the window the program's icon, at each of its sizes: _NET_WM_ICON holds width, height and
+// the pixels as 0xAARRGGBB, one to a long as Xlib passes 32-bit properties.
+void SetIcon(Window target) {
+    std::vector<unsigned long> icon;
+    for (int size : IconSizes) {
+        icon.push_back(static_cast<unsigned long>(size));
+        icon.push_back(static_cast<unsigned long>(size));
+        for (std::uint8_t level : DrawIcon(size))
+            icon.push_back(level == 0 ? 0 : 0xFF000000ul | level * 0x111111ul);
+    }
+    XChangeProperty(display, target, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                    static_cast<int>(icon.size()));
+}
+
+// A 480 x 480 window, black, titled, with the program's icon, that the window manager's close
+// button asks to close.
 Window MakeOwnWindow() {
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes = {};
@@ -126,6 +144,7 @@ Window MakeOwnWindow() {
     char name[] = "pellinscr", className[] = "PellinScr";
     XClassHint hint = {name, className};
     XSetClassHint(display, window, &hint);
+    SetIcon(window);
     protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
     deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteAtom, 1);

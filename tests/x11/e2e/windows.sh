@@ -115,11 +115,14 @@ check "the frame is grey" test "$(colours "$RUN_DIR/moving-2.png" 480x480+80+0 |
 stop_saver
 end_window
 
-# Its own window: 480 x 480, titled, showing the frame, ended by q, by Escape, by the close.
+# Its own window: 480 x 480, titled, with an icon, showing the frame, ended by q, by Escape, by
+# the close.
 start_saver -frame 2100 -ticks 5000 -still
 check "with no window given, a window of its own named PellinScr" wait_named_window '^PellinScr$' 10
 own=$found_window
 expect "its size is 480 x 480" "$(xdotool getwindowgeometry "$own" | awk '/Geometry/ { print $2 }')" 480x480
+expect "it has the program's icon, 16 x 16 and 32 x 32" \
+    "$(xprop -id "$own" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')" "Icon (16 x 16) Icon (32 x 32) "
 check "it shows the frame" wait_for_picture "$own" "$(reference 2100 5000 5000)" 10
 xdotool windowsize "$own" 300 200
 expected_window 300 200 2100 5000 5000 "$RUN_DIR/expected-own-small.png"
