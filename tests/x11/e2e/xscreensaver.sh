@@ -91,10 +91,21 @@ readme_block() {
 # The pellinscr process the daemon started, once there is one (up to ten seconds).
 hack_pid() { pellinscr_pid -u "$daemon_user"; }
 
+# The daemon's helpers still on this screen: the one that fades the screen back in may outlive the
+# daemon for a moment, and a daemon started meanwhile finds the screen taken.
+helpers_on_screen() {
+    local pid
+    for pid in $(pgrep -u "$daemon_user" -x xscreensaver-gfx); do
+        grep -qz "^DISPLAY=$DISPLAY\$" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
+    done
+}
+
 stop_daemon() {
     as_user xscreensaver-command -exit >/dev/null 2>&1
     wait_process_exit "$daemon_pid" 10
     daemon_pid=
+    local deadline=$((SECONDS + 10))
+    while [ -n "$(helpers_on_screen)" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
 }
 
 # The cloud in the 480 x 480 square at the centre of the 1024 x 768 screen, lit in grey, and black
