@@ -18,7 +18,12 @@ Display* imageDisplay = nullptr;
 XImage* image = nullptr;
 bool shared = false;
 XShmSegmentInfo segment = {};
+int readEvent = -1;
+int putsUnread = 0;
 unsigned long greyPixel[256] = {};
+// Whether a frame's pixel words are already the image's: 32 bits a pixel in this machine's order,
+// and each grey's pixel the grey in red, green and blue, as the frame holds it.
+bool greysAsTheyAre = false;
 
 // A channel of 8 bits scaled to the bits of a mask and put in its place.
 unsigned long ScaleToMask(std::uint8_t value, unsigned long mask) {
@@ -100,7 +105,14 @@ bool CreateFrameImage(Display* display, Visual* visual, int depth, Colormap colo
     }
     shared = XShmQueryExtension(display) && ServerIsLocal(display) &&
              CreateSharedImage(display, visual, depth);
-    return shared || CreatePlainImage(display, visual, depth);
+    if (!shared && !CreatePlainImage(display, visual, depth)) return false;
+    readEvent = shared ? XShmGetEventBase(display) + ShmCompletion : -1;
+    putsUnread = 0;
+    const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    greysAsTheyAre = image->bits_per_pixel == 32 && image->byte_order == hostOrder;
+    for (int level = 0; level < 256 && greysAsTheyAre; ++level)
+        greysAsTheyAre = greyPixel[level] == level * 0x010101ul;
+    return true;
 }
 
 bool FrameImageShared() {
@@ -112,7 +124,9 @@ void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size) {
     const bool direct = image->bits_per_pixel == 32 && image->byte_order == hostOrder;
     for (int row = 0; row < size; ++row) {
         const std::uint32_t* source = top + row * stride;
-        if (direct) {
+        if (greysAsTheyAre) {
+            std::memcpy(image->data + row * image->bytes_per_line, source, size * sizeof *source);
+        } else if (direct) {
             auto* target =
                 reinterpret_cast<std::uint32_t*>(image->data + row * image->bytes_per_line);
             for (int col = 0; col < size; ++col) {
@@ -129,10 +143,23 @@ void PutFrameImage(Drawable drawable, GC gc, int sourceX, int sourceY, int x, in
                    int height) {
     const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
     if (shared) {
-        XShmPutImage(imageDisplay, drawable, gc, image, sourceX, sourceY, x, y, w, h, False);
+        XShmPutImage(imageDisplay, drawable, gc, image, sourceX, sourceY, x, y, w, h, True);
+        ++putsUnread;
     } else {
         XPutImage(imageDisplay, drawable, gc, image, sourceX, sourceY, x, y, w, h);
     }
+}
+
+int FrameImageReadEvent() {
+    return readEvent;
+}
+
+void FrameImageRead() {
+    if (putsUnread > 0) --putsUnread;
+}
+
+bool FrameImageBusy() {
+    return putsUnread > 0;
 }
 
 void DestroyFrameImage() {
@@ -146,4 +173,6 @@ void DestroyFrameImage() {
     XDestroyImage(image);
     image = nullptr;
     shared = false;
+    readEvent = -1;
+    putsUnread = 0;
 }

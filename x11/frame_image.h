@@ -26,9 +26,20 @@ bool FrameImageShared();
 // buffer, whose rows run bottom-up).
 void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size);
 
-// Sends the image's part of width x height at (sourceX, sourceY) to (x, y) of the drawable.
+// Sends the image's part of width x height at (sourceX, sourceY) to (x, y) of the drawable. A
+// shared image is read by the server later, and is busy until it says it has read it.
 void PutFrameImage(Drawable drawable, GC gc, int sourceX, int sourceY, int x, int y, int width,
                    int height);
+
+// The type of the event by which the server says it has read the shared image for one put, or -1
+// when the image is not shared.
+int FrameImageReadEvent();
+
+// Counts one of those events.
+void FrameImageRead();
+
+// Whether the server has yet to read the image for a put: it must not be written meanwhile.
+bool FrameImageBusy();
 
 // Detaches and frees the image; nothing of it is left in the system afterwards.
 void DestroyFrameImage();

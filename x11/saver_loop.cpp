@@ -301,8 +301,22 @@ void DrawReadout() {
                      FpsTextLength);
 }
 
+bool RunEnded();
+void HandlePendingEvents();
+
+// Waits until the server has read the image for every put so far (or the run ends), so that the
+// image can be written again. Meanwhile the program has built the next frame.
+void WaitForImage() {
+    while (FrameImageBusy() && !RunEnded()) {
+        HandlePendingEvents();
+        if (FrameImageBusy() && !RunEnded()) WaitForX(-1);
+    }
+}
+
 // Shows the last frame built: unscaled on every monitor's part, or shrunk into its square.
 void ShowFrame() {
+    WaitForImage();
+    if (RunEnded()) return;
     if (repaintDue) PaintAroundFrame();
     repaintDue = false;
     if (frame == nullptr) return;
@@ -318,8 +332,7 @@ void ShowFrame() {
         }
     }
     DrawReadout();
-    // The image is written again for the next frame only once the server has taken this one.
-    XSync(display, False);
+    XFlush(display);
 }
 
 // Builds the next frame, with the shading of the window it is shown in.
@@ -378,6 +391,10 @@ void HandleEvent(XEvent& event) {
             return;
         default:
             break;
+    }
+    if (event.type == FrameImageReadEvent()) {
+        FrameImageRead();
+        return;
     }
     if (randrEventBase >= 0 && (event.type == randrEventBase + RRScreenChangeNotify ||
                                 event.type == randrEventBase + RRNotify)) {
