@@ -109,3 +109,9 @@ void ClearFrame() {
 void ForgetLitPixels() {
     listedFrame = nullptr;
 }
+
+const std::uint32_t* ListedPixels(std::int32_t& count) {
+    const bool listed = PixelsListed();
+    count = listed ? litCount : 0;
+    return listed ? litPixels : nullptr;
+}

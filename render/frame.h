@@ -25,3 +25,9 @@ inline constexpr std::int32_t ListedPointLimit = 6144;
 
 // Forgets the list: the next ClearFrame zeroes the whole frame. For a new frame buffer.
 void ForgetLitPixels();
+
+// The pixels that the frames built since the last ClearFrame lit, as indices into frameBuffer,
+// with count set to how many: every lit pixel is among them, some may come twice, and pixel 0
+// stands in for points outside the frame. Null, with count 0, when they are not all listed (more
+// than ListedPointLimit points, ReferenceBuildFrame, a frame buffer not yet zeroed whole).
+const std::uint32_t* ListedPixels(std::int32_t& count);

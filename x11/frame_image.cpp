@@ -139,6 +139,22 @@ void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size) {
     }
 }
 
+void UpdateFrameImage(const std::uint32_t* frame, const std::uint32_t* pixels, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t at = pixels[k];
+        const int col = static_cast<int>(at % FrameSize);
+        const int row =
+            FrameSize - 1 - static_cast<int>(at / FrameSize);  // the image's, from the top
+        const std::uint32_t value = frame[at];
+        auto* line = reinterpret_cast<std::uint32_t*>(image->data + row * image->bytes_per_line);
+        if (greysAsTheyAre) {
+            line[col] = value;
+        } else {
+            XPutPixel(image, col, row, greyPixel[value & 0xFFu]);
+        }
+    }
+}
+
 void PutFrameImage(Drawable drawable, GC gc, int sourceX, int sourceY, int x, int y, int width,
                    int height) {
     const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);

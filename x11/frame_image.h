@@ -26,6 +26,11 @@ bool FrameImageShared();
 // buffer, whose rows run bottom-up).
 void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size);
 
+// Writes the given pixels of a frame (FramePixels words, rows bottom-up; the pixels as indices
+// into it) into their places in the image, as FillFrameImage would write them; the rest of the
+// image stays as it is.
+void UpdateFrameImage(const std::uint32_t* frame, const std::uint32_t* pixels, std::size_t count);
+
 // Sends the image's part of width x height at (sourceX, sourceY) to (x, y) of the drawable. A
 // shared image is read by the server later, and is busy until it says it has read it.
 void PutFrameImage(Drawable drawable, GC gc, int sourceX, int sourceY, int x, int y, int width,

@@ -19,6 +19,7 @@
 #include "common/format_decimal.h"
 #include "common/fps_text.h"
 #include "common/icon.h"
+#include "render/frame.h"
 #include "render/scene.h"
 #include "x11/frame_image.h"
 #include "x11/frame_placement.h"
@@ -52,6 +53,13 @@ bool showReadout = false;  // -fps, once the first rate is known
 FramePlacement placement = {};
 std::vector<std::uint32_t> shrunkPicture;
 const std::uint32_t* frame = nullptr;  // the last frame built
+bool frameShown = false;               // and it has been written into the image
+// The image holds the last frame shown unscaled, so that a new frame need only write the pixels
+// where the two differ: those either of them lit, when the renderer listed them all.
+bool imageHoldsFrame = false;
+bool changesListed = false;
+std::vector<std::uint32_t> changedPixels;
+bool pixel0WasLit = false;
 
 bool layoutDue = true;      // the window's size or the monitors have changed
 bool repaintDue = true;     // part of the window lost its picture: black around the frame again
@@ -313,10 +321,44 @@ void WaitForImage() {
     }
 }
 
-// Shows the last frame built: unscaled on every monitor's part, or shrunk into its square.
+// The smallest part of the frame, in the image's rows from the top, that holds the pixels (indices
+// into the frame, rows bottom-up): left, top, right and bottom, the last two exclusive. Pixel 0
+// also stands for the points outside the frame, so it counts only when `withPixel0`.
+struct FramePart {
+    int left = FrameSize, top = FrameSize, right = 0, bottom = 0;
+};
+FramePart PartHolding(const std::vector<std::uint32_t>& pixels, bool withPixel0) {
+    FramePart part;
+    for (const std::uint32_t at : pixels) {
+        if (at == 0 && !withPixel0) continue;
+        const int col = static_cast<int>(at % FrameSize);
+        const int row = FrameSize - 1 - static_cast<int>(at / FrameSize);
+        part.left = std::min(part.left, col);
+        part.right = std::max(part.right, col + 1);
+        part.top = std::min(part.top, row);
+        part.bottom = std::max(part.bottom, row + 1);
+    }
+    return part;
+}
+
+// Sends what the monitor's copy of the frame holds of the part.
+void PutPart(const FrameBlit& b, const FramePart& part) {
+    const int left = std::max(part.left, b.frameX),
+              right = std::min(part.right, b.frameX + b.width);
+    const int top = std::max(part.top, b.frameY),
+              bottom = std::min(part.bottom, b.frameY + b.height);
+    if (left >= right || top >= bottom) return;
+    PutFrameImage(window, gc, left, top, b.x + left - b.frameX, b.y + top - b.frameY, right - left,
+                  bottom - top);
+}
+
+// Shows the last frame built: unscaled on every monitor's part, or shrunk into its square. A new
+// frame that differs from the one the image holds only in listed pixels has just those written,
+// and only the part that holds them sent; a repaint sends the whole frame.
 void ShowFrame() {
     WaitForImage();
     if (RunEnded()) return;
+    bool whole = repaintDue;
     if (repaintDue) PaintAroundFrame();
     repaintDue = false;
     if (frame == nullptr) return;
@@ -324,21 +366,48 @@ void ShowFrame() {
         ShrinkFrame(frame, placement.side, shrunkPicture.data());
         FillFrameImage(shrunkPicture.data(), placement.side, placement.side);
         PutFrameImage(window, gc, 0, 0, placement.x, placement.y, placement.side, placement.side);
+        imageHoldsFrame = false;
     } else {
-        FillFrameImage(frame + (FrameSize - 1) * FrameSize, -FrameSize, FrameSize);
+        if (!frameShown && imageHoldsFrame && changesListed) {
+            UpdateFrameImage(frame, changedPixels.data(), changedPixels.size());
+        } else if (!frameShown) {
+            FillFrameImage(frame + (FrameSize - 1) * FrameSize, -FrameSize, FrameSize);
+            imageHoldsFrame = true;
+            whole = true;
+        } else {
+            whole = true;
+        }
+        // Pixel 0 changed only when it is lit in this frame or was in the last one shown.
+        const bool pixel0Lit = (frame[0] & 0xFFu) != 0;
+        const FramePart part = PartHolding(changedPixels, pixel0Lit || pixel0WasLit);
+        pixel0WasLit = pixel0Lit;
         for (int k = 0; k < placement.layout.blitCount; ++k) {
             const FrameBlit& b = placement.layout.blits[k];
-            PutFrameImage(window, gc, b.frameX, b.frameY, b.x, b.y, b.width, b.height);
+            if (whole) {
+                PutFrameImage(window, gc, b.frameX, b.frameY, b.x, b.y, b.width, b.height);
+            } else {
+                PutPart(b, part);
+            }
         }
     }
+    frameShown = true;
     DrawReadout();
     XFlush(display);
 }
 
-// Builds the next frame, with the shading of the window it is shown in.
+// Builds the next frame, with the shading of the window it is shown in, and notes the pixels
+// where it may differ from the one before: those the renderer listed for either.
 void BuildFor(std::uint32_t ticks) {
+    std::int32_t count = 0;
+    const std::uint32_t* before = ListedPixels(count);
+    changesListed = before != nullptr;
+    changedPixels.assign(before, before + count);
     UseShading(placement.shrunk);
     frame = BuildNextFrame(ticks);
+    const std::uint32_t* after = ListedPixels(count);
+    changesListed = changesListed && after != nullptr;
+    changedPixels.insert(changedPixels.end(), after, after + count);
+    frameShown = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -446,9 +515,11 @@ void RunFrames(const SaverOptions& options) {
             // The next frame starts the delay after this one started, however long this one takes.
             nextFrame = now + options.delay;
             framesSinceFps.fetch_add(1);
-            BuildFor(firstTicks + (TickCount(now) - startTicks));
+            BuildFor(options.tickStepGiven ? firstTicks + framesShown * options.tickStep
+                                           : firstTicks + (TickCount(now) - startTicks));
             ShowFrame();
-            if (options.count != 0 && ++framesShown == options.count) return;
+            ++framesShown;
+            if (options.count != 0 && framesShown == options.count) return;
         } else if (repaintDue) {
             ShowFrame();
         }

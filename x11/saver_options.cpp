@@ -32,6 +32,8 @@ const OptionDef Options[] = {
      &SaverOptions::ticksGiven},
     {"-still", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::still},
     {"-count", OptionKind::Number, 1, U32Max, &SaverOptions::count, nullptr},
+    {"-tick-step", OptionKind::Number, 0, U32Max, &SaverOptions::tickStep,
+     &SaverOptions::tickStepGiven},
 };
 constexpr std::size_t OptionTotal = sizeof Options / sizeof Options[0];
 
@@ -135,6 +137,8 @@ std::string SaverUsageText() {
            "                   hexadecimal (default the system's); it sets the turn\n"
            "  -still           draw the first frame only, and keep showing it\n"
            "  -count K         end after K frames, 1..4294967295\n"
+           "  -tick-step MS    each frame's tick count MS after the one before, instead of\n"
+           "                   the time it starts at, as render-frames counts them\n"
            "\n"
            "Options take one dash or two, and each may be given once. On a bad option one\n"
            "line goes to stderr and the exit status is 2. SIGTERM, SIGINT and SIGHUP end the\n"

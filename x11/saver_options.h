@@ -22,6 +22,8 @@ struct SaverOptions {
     bool ticksGiven = false;             // else the first frame takes the system's tick count
     bool still = false;                  // draw the first frame only, and keep showing it
     std::uint32_t count = 0;             // frames to draw before ending; 0 for no end
+    std::uint32_t tickStep = 0;  // tick count from one frame to the next, when tickStepGiven
+    bool tickStepGiven = false;  // else each frame takes the time it starts at
 
     bool operator==(const SaverOptions&) const = default;
 };

@@ -261,6 +261,36 @@ TEST(ClearFrame, LeavesEveryPixelZeroAfterTheFramesBuilt) {
     }
 }
 
+TEST(ListedPixels, HoldEveryPixelLitSinceTheClear) {
+    // Up to the limit, every lit pixel is listed, a frame's points at most once each; above it,
+    // or drawn by the reference build, nothing is.
+    for (std::uint32_t count : {1u, 5000u, std::uint32_t{ListedPointLimit},
+                                std::uint32_t{ListedPointLimit} + 1}) {
+        RenderWorld world(count);
+        std::int32_t listed = -1;
+        for (std::uint32_t frame : {400u, 896u, 6 * ShapePeriod + 830}) {
+            SeekSchedule(frame);
+            ClearFrame();
+            scene.frameTicks = frame * 16;
+            BuildFrame();
+            const std::uint32_t* pixels = ListedPixels(listed);
+            if (count > std::uint32_t{ListedPointLimit}) {
+                EXPECT_EQ(pixels, nullptr) << count;
+                EXPECT_EQ(listed, 0);
+                continue;
+            }
+            ASSERT_NE(pixels, nullptr) << count << ", frame " << frame;
+            EXPECT_EQ(listed, static_cast<std::int32_t>(count));
+            std::vector<bool> inList(FramePixels);
+            for (std::int32_t k = 0; k < listed; ++k) inList.at(pixels[k]) = true;
+            for (int k = 0; k < FramePixels; ++k)
+                ASSERT_TRUE(frameBuffer[k] == 0 || inList[k]) << count << ", pixel " << k;
+        }
+        ReferenceBuildFrame();
+        EXPECT_EQ(ListedPixels(listed), nullptr);
+    }
+}
+
 TEST(ClearFrame, ZeroesTheWholeFrameOfANewBuffer) {
     // A new frame buffer may hold anything; so may one the reference build drew into.
     RenderWorld world(100);

@@ -46,6 +46,11 @@ const RunCase runCases[] = {
          o.count = 3000;
          o.delay = 0;
      })},
+    {{"--tick-step", "16", "-count", "40"}, With([](SaverOptions& o) {
+         o.tickStep = 16;
+         o.tickStepGiven = true;
+         o.count = 40;
+     })},
     // XScreenSaver's settings compose the command from the description's arguments.
     {{"-root", "-points", "20000", "-delay", "50000", "-fps"}, With([](SaverOptions& o) {
          o.root = o.fps = true;

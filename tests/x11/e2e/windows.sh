@@ -2,7 +2,8 @@
 # pellinscr in the windows it is given and in its own, on virtual 1024 x 768 screens: a still
 # frame must be render-frames' frame pixel for pixel, centred in a large window and shrunk in a
 # small one, with shared memory, without the extension and over TCP (lit where the frame is, on a
-# 16-bit screen); -window-id and XSCREENSAVER_WINDOW draw into the window another client made; a
+# 16-bit screen), and so must the last of hundreds of frames, each written over the last where
+# they differ; -window-id and XSCREENSAVER_WINDOW draw into the window another client made; a
 # resize re-centres, destroying the window ends the program; its own window is closed by q,
 # Escape and the window manager's close; bad options exit with status 2.
 set -uo pipefail
@@ -23,6 +24,24 @@ still_in_window() {
     end_window
 }
 
+# $6 frames from frame $3 at tick count $4, each 16 ticks after the one before, with $5 points,
+# in a $1 x $2 window: each frame written over the last where the two differ, the window then
+# shows the last of them exactly, as render-frames builds it.
+frames_in_window() {
+    local w=$1 h=$2 frame=$3 ticks=$4 points=$5 count=$6
+    local last=$((frame + count - 1)) last_ticks=$((ticks + 16 * (count - 1)))
+    local expected="$RUN_DIR/expected-$1x$2-$3-$6.png"
+    make_window "$w" "$h"
+    expected_window "$w" "$h" "$last" "$last_ticks" "$points" "$expected"
+    start_saver -window-id "$window_id" -frame "$frame" -ticks "$ticks" -tick-step 16 -points "$points" \
+        -count "$count" -delay 0
+    wait_saver_exit 60
+    expect "${variant}$count frames from frame $frame, $points points: ended" "$saver_exit" 0
+    check "${variant}then the window shows frame $last exactly" wait_for_picture "$window_id" "$expected" 5
+    [ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
+    end_window
+}
+
 variant=
 open_screen
 
@@ -40,6 +59,10 @@ still_in_window 400 300 5000 98765 99999
 still_in_window 200 150 9300 42 20000
 # Taller than the frame but narrower: its own size, every point white, cut at the sides.
 still_in_window 300 600 3000 2222 5000
+# Frame after frame, through a morph into a still shape; above the pixels the renderer lists,
+# every frame is written whole.
+frames_in_window 700 560 1900 5000 5000 400
+frames_in_window 600 500 6000 777 99999 30
 
 # The same frame through a server without shared memory, and over TCP, where XPutImage sends it.
 for server in "-extension MIT-SHM" "-listen tcp -ac"; do
@@ -48,6 +71,7 @@ for server in "-extension MIT-SHM" "-listen tcp -ac"; do
     [ "$server" = "${server#-listen}" ] || { export DISPLAY="localhost$DISPLAY"; variant="over TCP: "; }
     still_in_window 700 560 1100 123456 5000
     still_in_window 320 240 2100 5000 5000
+    frames_in_window 700 560 1900 5000 5000 200
     cleanup_x11
 done
 # A 16-bit screen keeps five or six bits of each grey, written pixel by pixel in its format: the
@@ -62,6 +86,16 @@ convert -size 700x560 xc:black "$(reference 2100 5000 5000)" -geometry +110+40 -
     "$RUN_DIR/expected16-lit.png"
 expect "16-bit screen: the lit pixels are the frame's" \
     "$(differing_pixels "$RUN_DIR/depth16-lit.png" "$RUN_DIR/expected16-lit.png")" 0
+stop_saver
+# And after 300 frames, each written over the last where they differ.
+start_saver -window-id "$window_id" -frame 1900 -ticks 5000 -tick-step 16 -count 300 -delay 0
+wait_saver_exit 60
+shot "$window_id" "$RUN_DIR/depth16-after.png"
+convert "$RUN_DIR/depth16-after.png" -threshold 0 "$RUN_DIR/depth16-after-lit.png"
+convert -size 700x560 xc:black "$(reference 2199 $((5000 + 16 * 299)) 5000)" -geometry +110+40 -composite \
+    -threshold 0 "$RUN_DIR/expected16-after-lit.png"
+expect "16-bit screen: after 300 frames, the lit pixels are the last frame's" \
+    "$(differing_pixels "$RUN_DIR/depth16-after-lit.png" "$RUN_DIR/expected16-after-lit.png")" 0
 cleanup_x11
 
 variant=
