@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/dpms.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
@@ -60,6 +61,13 @@ bool imageHoldsFrame = false;
 bool changesListed = false;
 std::vector<std::uint32_t> changedPixels;
 bool pixel0WasLit = false;
+
+// Nobody can see the window: no frame is built meanwhile.
+bool unmapped = false;    // the window, or one it lies in, is not on the screen
+bool obscured = false;    // other windows cover all of it
+bool displayOff = false;  // the display's power is not on (DPMS)
+bool powerKnown = false;  // the server tells the display's power state
+std::uint64_t nextPowerCheck = 0;
 
 bool layoutDue = true;      // the window's size or the monitors have changed
 bool repaintDue = true;     // part of the window lost its picture: black around the frame again
@@ -123,7 +131,10 @@ void WaitForX(std::int64_t timeout) {
 // The window
 
 // The events the program follows on the window it draws on; on its own window, keys too.
-constexpr long WindowEvents = ExposureMask | StructureNotifyMask;
+constexpr long WindowEvents = ExposureMask | StructureNotifyMask | VisibilityChangeMask;
+
+// How often the display's power state is asked for, since the server tells no change of it.
+constexpr std::uint64_t PowerCheckPeriod = 1000000;  // microseconds
 
 // Gives the window the program's icon, at each of its sizes: _NET_WM_ICON holds width, height and
 // the pixels as 0xAARRGGBB, one to a long as Xlib passes 32-bit properties.
@@ -164,6 +175,9 @@ Window MakeOwnWindow() {
 // follows the given events on it.
 bool TakeWindow(Window id, long events, XWindowAttributes& attributes) {
     BeginErrorCatch(display);
+    // Followed before its state is read, so that no change of it after the reading is missed.
+    // Another owner's events stay as they are: each client's selection is its own.
+    XSelectInput(display, id, events);
     const Status found = XGetWindowAttributes(display, id, &attributes);
     if (EndErrorCatch(display) || found == 0) {
         std::fprintf(stderr, "pellinscr: there is no window 0x%lx on the display\n", id);
@@ -172,9 +186,8 @@ bool TakeWindow(Window id, long events, XWindowAttributes& attributes) {
     window = id;
     windowWidth = attributes.width;
     windowHeight = attributes.height;
+    unmapped = attributes.map_state == IsUnmapped;
     onRoot = id == attributes.root;
-    // Another owner's events stay as they are: each client's selection is its own.
-    XSelectInput(display, window, events);
     return true;
 }
 
@@ -209,6 +222,8 @@ bool OpenTarget(const DrawTarget& target) {
         randrEventBase = -1;
     }
 
+    int dpmsEvent = 0, dpmsError = 0;
+    powerKnown = DPMSQueryExtension(display, &dpmsEvent, &dpmsError) && DPMSCapable(display);
     blackPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, 0, 0);
     readoutPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, ReadoutGreen, 0);
     gc = XCreateGC(display, window, 0, nullptr);
@@ -443,11 +458,23 @@ void OnClientMessage(const XClientMessageEvent& event) {
 
 void HandleEvent(XEvent& event) {
     switch (event.type) {
+        case MapNotify:
+            if (event.xmap.window == window) unmapped = false;
+            return;
+        case UnmapNotify:
+            if (event.xunmap.window == window) unmapped = true;
+            return;
+        case VisibilityNotify:
+            if (event.xvisibility.window == window)
+                obscured = event.xvisibility.state == VisibilityFullyObscured;
+            return;
         case ConfigureNotify:
             OnConfigure(event.xconfigure);
             return;
         case Expose:
+            // Some of the window is on show, whatever was said of it before.
             repaintDue = true;
+            unmapped = obscured = false;
             return;
         case DestroyNotify:
             OnDestroy(event.xdestroywindow);
@@ -484,6 +511,20 @@ bool RunEnded() {
     return endSignal != 0 || endRequested || WatchedWindowGone() || XRequestFailed();
 }
 
+// Asks for the display's power state once a period, where the server tells it.
+void CheckPower(std::uint64_t now) {
+    if (!powerKnown || now < nextPowerCheck) return;
+    nextPowerCheck = now + PowerCheckPeriod;
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    displayOff = DPMSInfo(display, &level, &enabled) && enabled && level != DPMSModeOn;
+}
+
+// Whether nobody can see what the program draws.
+bool Unseen() {
+    return unmapped || obscured || displayOff;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The frames
 
@@ -501,7 +542,11 @@ void RunFrames(const SaverOptions& options) {
         if (RunEnded()) return;
         if (layoutDue) LayOut();
         const std::uint64_t now = NowMicros();
-        if (options.still) {
+        CheckPower(now);
+        if (Unseen() && !options.still) {
+            // No frame while nobody can see one; the next follows at once when somebody can.
+            nextFrame = now;
+        } else if (options.still) {
             // The one frame, built again only when the window's kind of shading changes.
             if (frame == nullptr || builtShrunk != placement.shrunk) {
                 SeekRenderer(options.firstFrame);
@@ -530,15 +575,17 @@ void RunFrames(const SaverOptions& options) {
             DrawReadout();
         }
 
+        // Until the next frame, readout or power check, whichever comes first; with none due, until
+        // the window's next event.
         const std::uint64_t after = NowMicros();
         std::int64_t wait = -1;
-        if (!options.still)
-            wait = nextFrame > after ? static_cast<std::int64_t>(nextFrame - after) : 0;
-        if (options.fps) {
-            const std::int64_t untilReadout =
-                nextReadout > after ? static_cast<std::int64_t>(nextReadout - after) : 0;
-            wait = wait < 0 ? untilReadout : std::min(wait, untilReadout);
-        }
+        const auto sooner = [&](std::uint64_t due) {
+            const std::int64_t until = due > after ? static_cast<std::int64_t>(due - after) : 0;
+            wait = wait < 0 ? until : std::min(wait, until);
+        };
+        if (!options.still && !Unseen()) sooner(nextFrame);
+        if (!options.still && powerKnown) sooner(nextPowerCheck);
+        if (options.fps) sooner(nextReadout);
         WaitForX(wait);
     }
 }
