@@ -12,6 +12,10 @@ extern const BITMAPINFOHEADER FrameHeader;
 // returns once it is set.
 extern std::atomic<bool> renderStopRequested;
 
+// Set by the full-screen saver window while every display is off: the full-screen loop then builds
+// no frame, and counts none, until it is cleared.
+extern std::atomic<bool> displaysOff;
+
 // Render-thread bodies: clear, build and blit frame after frame into saverWnd, pixel for pixel
 // centred on every monitor (full screen) or stretched into a centred square (preview). Each frame
 // is built once, however many monitors show it.

@@ -1,8 +1,7 @@
 // The render loop's pieces: the frame header, the per-frame preparation and the two blits into a
 // real window of this process.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,21 +12,23 @@
 namespace {
 
 // Pixel index of a picture position: rows are stored bottom-up.
-int PictureIndex(int x, int y) { return (FrameSize - 1 - y) * FrameSize + x; }
+int PictureIndex(int x, int y) {
+    return (FrameSize - 1 - y) * FrameSize + x;
+}
 
 TEST(FrameHeader, DescribesTheFrameBufferToTheBlits) {
     const unsigned char expected[40] = {
-        40, 0, 0, 0,     // biSize
-        0xE0, 1, 0, 0,   // biWidth 480
-        0xE0, 1, 0, 0,   // biHeight 480, positive: bottom-up
-        1, 0,            // biPlanes
-        32, 0,           // biBitCount
-        0, 0, 0, 0,      // biCompression BI_RGB
-        0, 0, 0, 0,      // biSizeImage
-        10, 0, 0, 0,     // biXPelsPerMeter
-        10, 0, 0, 0,     // biYPelsPerMeter
-        0, 0, 0, 0,      // biClrUsed
-        0, 0, 0, 0,      // biClrImportant
+        40,   0, 0, 0,  // biSize
+        0xE0, 1, 0, 0,  // biWidth 480
+        0xE0, 1, 0, 0,  // biHeight 480, positive: bottom-up
+        1,    0,        // biPlanes
+        32,   0,        // biBitCount
+        0,    0, 0, 0,  // biCompression BI_RGB
+        0,    0, 0, 0,  // biSizeImage
+        10,   0, 0, 0,  // biXPelsPerMeter
+        10,   0, 0, 0,  // biYPelsPerMeter
+        0,    0, 0, 0,  // biClrUsed
+        0,    0, 0, 0,  // biClrImportant
     };
     static_assert(sizeof FrameHeader == sizeof expected);
     EXPECT_EQ(std::memcmp(&FrameHeader, expected, sizeof expected), 0);
@@ -45,7 +46,8 @@ TEST(PrepareFrame, CountsClearsStampsAndBuilds) {
     EXPECT_EQ(scene.frameCounter, 1u);
     EXPECT_TRUE(std::none_of(frameBuffer, frameBuffer + FramePixels,
                              [](std::uint32_t p) { return p > 0x00FFFFFFu; }));
-    EXPECT_TRUE(std::any_of(frameBuffer, frameBuffer + FramePixels, [](std::uint32_t p) { return p != 0; }));
+    EXPECT_TRUE(std::any_of(frameBuffer, frameBuffer + FramePixels,
+                            [](std::uint32_t p) { return p != 0; }));
 }
 
 TEST(FullScreenBlit, CopiesPixelForPixelCentredOnEveryMonitor) {
@@ -70,12 +72,20 @@ TEST(FullScreenBlit, CopiesPixelForPixelCentredOnEveryMonitor) {
         int x, y;
         COLORREF colour;
     } expected[] = {
-        {40, 60, RGB(255, 0, 0)},       {41, 60, RGB(128, 128, 128)}, {519, 539, RGB(0, 0, 255)},
-        {60, 150, RGB(0, 255, 0)},      {499, 449, RGB(255, 255, 0)}, {59, 150, RGB(255, 255, 255)},
-        {39, 60, RGB(0, 0, 0)},         {40, 59, RGB(0, 0, 0)},       {520, 539, RGB(0, 0, 0)},
-        {560, 0, RGB(0, 255, 0)},       {999, 299, RGB(255, 255, 0)},
+        {40, 60, RGB(255, 0, 0)},
+        {41, 60, RGB(128, 128, 128)},
+        {519, 539, RGB(0, 0, 255)},
+        {60, 150, RGB(0, 255, 0)},
+        {499, 449, RGB(255, 255, 0)},
+        {59, 150, RGB(255, 255, 255)},
+        {39, 60, RGB(0, 0, 0)},
+        {40, 59, RGB(0, 0, 0)},
+        {520, 539, RGB(0, 0, 0)},
+        {560, 0, RGB(0, 255, 0)},
+        {999, 299, RGB(255, 255, 0)},
         // The white neighbours fall off the small monitor, onto no other one.
-        {559, 0, RGB(0, 0, 0)},         {560, 300, RGB(0, 0, 0)},
+        {559, 0, RGB(0, 0, 0)},
+        {560, 300, RGB(0, 0, 0)},
     };
     for (const auto& e : expected) EXPECT_EQ(saver.Pixel(e.x, e.y), e.colour) << e.x << ',' << e.y;
 }
@@ -86,8 +96,8 @@ struct PreviewCase {
 };
 
 TEST(PreviewBlit, ShrinksIntoACentredSquare) {
-    for (const PreviewCase c : {PreviewCase{152, 112, 20}, PreviewCase{153, 112, 20},
-                                PreviewCase{100, 150, -25}}) {
+    for (const PreviewCase c :
+         {PreviewCase{152, 112, 20}, PreviewCase{153, 112, 20}, PreviewCase{100, 150, -25}}) {
         SaverWindow saver(c.width, c.height, IdleBody);
         saver.Fill(BLACKNESS);
         std::fill(frameBuffer, frameBuffer + FramePixels, 0x00FFFFFFu);
@@ -113,13 +123,50 @@ TEST(PreviewBlit, ShrinkingKeepsEveryLitRow) {
     for (int row = 0; row < 8; ++row) {
         saver.Fill(BLACKNESS);
         std::fill(frameBuffer, frameBuffer + FramePixels, 0u);
-        std::fill(frameBuffer + PictureIndex(0, 200 + row), frameBuffer + PictureIndex(0, 200 + row) + FrameSize,
-                  0x00FFFFFFu);
+        std::fill(frameBuffer + PictureIndex(0, 200 + row),
+                  frameBuffer + PictureIndex(0, 200 + row) + FrameSize, 0x00FFFFFFu);
         ShowPreviewFrame();
         int lit = 0;
         for (int y = 0; y < 112; ++y) lit += saver.Pixel(76, y) == RGB(255, 255, 255);
         EXPECT_GE(lit, 1) << "picture row " << 200 + row;
     }
+}
+
+// The system's word that the console's displays are off (0), on (1) or dimmed (2), sent to the
+// window as the system sends it.
+void SendDisplayState(HWND window, DWORD state) {
+    alignas(POWERBROADCAST_SETTING) unsigned char
+        message[sizeof(POWERBROADCAST_SETTING) + sizeof state];
+    auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(message);
+    setting->PowerSetting = {
+        0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+    setting->DataLength = sizeof state;
+    std::memcpy(setting->Data, &state, sizeof state);
+    SendMessageA(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
+                 reinterpret_cast<LPARAM>(setting));
+}
+
+// The frames the full-screen loop counts over a fifth of a second. No message is dispatched
+// meanwhile, so that the readout's timer does not take the count.
+std::uint32_t FramesCounted() {
+    const std::uint32_t before = framesSinceFps.load();
+    Sleep(200);
+    return framesSinceFps.load() - before;
+}
+
+TEST(FullScreenLoop, BuildsNoFrameWhileTheDisplaysAreOff) {
+    SaverWindow saver(400, 300, FullScreenLoop);
+    EXPECT_GT(FramesCounted(), 0u);
+    SendDisplayState(saver.window, 0);
+    Sleep(100);  // the turn in progress ends
+    EXPECT_EQ(FramesCounted(), 0u) << "displays off";
+    SendDisplayState(saver.window, 2);
+    EXPECT_GT(FramesCounted(), 0u) << "dimmed";
+    SendDisplayState(saver.window, 0);
+    Sleep(100);
+    EXPECT_EQ(FramesCounted(), 0u) << "off again";
+    SendDisplayState(saver.window, 1);
+    EXPECT_GT(FramesCounted(), 0u) << "on";
 }
 
 }  // namespace
