@@ -60,7 +60,6 @@ bool frameShown = false;               // and it has been written into the image
 bool imageHoldsFrame = false;
 bool changesListed = false;
 std::vector<std::uint32_t> changedPixels;
-bool pixel0WasLit = false;
 
 // Nobody can see the window: no frame is built meanwhile.
 bool unmapped = false;    // the window, or one it lies in, is not on the screen
@@ -337,15 +336,13 @@ void WaitForImage() {
 }
 
 // The smallest part of the frame, in the image's rows from the top, that holds the pixels (indices
-// into the frame, rows bottom-up): left, top, right and bottom, the last two exclusive. Pixel 0
-// also stands for the points outside the frame, so it counts only when `withPixel0`.
+// into the frame, rows bottom-up): left, top, right and bottom, the last two exclusive.
 struct FramePart {
     int left = FrameSize, top = FrameSize, right = 0, bottom = 0;
 };
-FramePart PartHolding(const std::vector<std::uint32_t>& pixels, bool withPixel0) {
+FramePart PartHolding(const std::vector<std::uint32_t>& pixels) {
     FramePart part;
     for (const std::uint32_t at : pixels) {
-        if (at == 0 && !withPixel0) continue;
         const int col = static_cast<int>(at % FrameSize);
         const int row = FrameSize - 1 - static_cast<int>(at / FrameSize);
         part.left = std::min(part.left, col);
@@ -356,7 +353,7 @@ FramePart PartHolding(const std::vector<std::uint32_t>& pixels, bool withPixel0)
     return part;
 }
 
-// Sends what the monitor's copy of the frame holds of the part.
+// Sends what the monitor's copy of the frame holds of the part, nothing when it holds none.
 void PutPart(const FrameBlit& b, const FramePart& part) {
     const int left = std::max(part.left, b.frameX),
               right = std::min(part.right, b.frameX + b.width);
@@ -392,18 +389,10 @@ void ShowFrame() {
         } else {
             whole = true;
         }
-        // Pixel 0 changed only when it is lit in this frame or was in the last one shown.
-        const bool pixel0Lit = (frame[0] & 0xFFu) != 0;
-        const FramePart part = PartHolding(changedPixels, pixel0Lit || pixel0WasLit);
-        pixel0WasLit = pixel0Lit;
-        for (int k = 0; k < placement.layout.blitCount; ++k) {
-            const FrameBlit& b = placement.layout.blits[k];
-            if (whole) {
-                PutFrameImage(window, gc, b.frameX, b.frameY, b.x, b.y, b.width, b.height);
-            } else {
-                PutPart(b, part);
-            }
-        }
+        const FramePart part =
+            whole ? FramePart{0, 0, FrameSize, FrameSize} : PartHolding(changedPixels);
+        for (int k = 0; k < placement.layout.blitCount; ++k)
+            PutPart(placement.layout.blits[k], part);
     }
     frameShown = true;
     DrawReadout();
