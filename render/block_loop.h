@@ -31,12 +31,14 @@ struct BlockLoop {
         D shadeScale, shadeBias;
         D blend, keep;  // weight of the to shape and of the from shape
         D spin;         // spinAngle
+        D rowStep, centre;
     };
 
     KERNEL FrameSplats SplatsOf(const FrameJob& job) {
-        return {M::Splat(job.cs),    M::Splat(job.ss),         M::Splat(job.ct),
-                M::Splat(job.st),    M::Splat(job.shadeScale), M::Splat(job.shadeBias),
-                M::Splat(job.blend), M::Splat(job.keep),       M::Splat(job.spin)};
+        return {M::Splat(job.cs),      M::Splat(job.ss),         M::Splat(job.ct),
+                M::Splat(job.st),      M::Splat(job.shadeScale), M::Splat(job.shadeBias),
+                M::Splat(job.blend),   M::Splat(job.keep),       M::Splat(job.spin),
+                M::Splat(job.rowStep), M::Splat(job.centre)};
     }
 
     // Turns, projects and shades W points into where they land and the brightness they bring, with
@@ -57,10 +59,8 @@ struct BlockLoop {
         const D magic = M::Splat(0x1.8p52);
         const D rx = x1 + magic, ry = y2 + magic;
         const D dx = rx - magic, dy = ry - magic;
-        constexpr double HalfFrame = FrameSize / 2;
-        constexpr double Centre = HalfFrame * FrameSize + HalfFrame;  // the pixel of (0, 0)
         // Every term an integer below 2^51 in the constant's range, so the sum is exact.
-        D at = dy * static_cast<double>(FrameSize) + (rx + Centre);
+        D at = dy * f.rowStep + (rx + f.centre);
         const D level = z2 * f.shadeScale + f.shadeBias;
         D shade = level + magic;
         Isa::Keep(dx, dy, level, at, shade);

@@ -63,6 +63,9 @@ bool BuildPointsInBlocks() {
     job.st = std::sin(t);
     job.shadeScale = static_cast<double>(ShadeScale);
     job.shadeBias = ShadeBias;
+    const FramePlaces places = PlacesOf(frameRows);
+    job.rowStep = places.rowStep;
+    job.centre = places.centre;
     // The shapes' per-frame values, on the stack with the job, as a render loop's frame leaves it.
     ShapeFrames shapeFrames;
     PrepareShapeFrames(shapeFrames, job.spin);

@@ -17,6 +17,7 @@ struct FrameJob {
     double spin;            // spinAngle
     double cs, ss, ct, st;  // cosines and sines of spinAngle and tiltAngle
     double shadeScale, shadeBias;
+    double rowStep, centre;     // where a point lands in the frame buffer (FramePlaces)
     const ShapeFrames* frames;  // every shape's per-frame values
     std::uint32_t* lit;         // where to list each point's pixel, or null
     FloatPoint3 lastFrom;       // the from point of the last point, during a morph

@@ -9,6 +9,7 @@ std::int16_t ShadeBias = 135;
 std::uint32_t NPoints = 0;
 PointParam* pointSet = nullptr;
 std::uint32_t* frameBuffer = nullptr;
+FrameRows frameRows = FrameRows::BottomUp;
 
 namespace {
 constexpr std::uint32_t SeedStart = 0x12563212u;

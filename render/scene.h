@@ -48,9 +48,25 @@ extern std::uint32_t NPoints;
 inline constexpr std::uint32_t MaxPointCount = 1000000;
 
 // Memory provided by the launch: room for NPoints entries, and FramePixels pixels of 0x00RRGGBB,
-// rows bottom-up.
+// rows bottom-up unless frameRows says otherwise.
 extern PointParam* pointSet;
 extern std::uint32_t* frameBuffer;
+
+// The order of the frame buffer's rows: bottom-up, as a bottom-up bitmap holds them, or top-down,
+// as an image that runs from the top does, so that a front end can draw straight into one.
+enum class FrameRows { BottomUp, TopDown };
+extern FrameRows frameRows;
+
+// Where the point (dx, dy) of the frame's centred coordinates, y upwards, lands in the frame
+// buffer: the index is rowStep * dy + centre, centre being the pixel of (0, 0).
+struct FramePlaces {
+    std::int32_t rowStep, centre;
+};
+inline FramePlaces PlacesOf(FrameRows rows) {
+    constexpr std::int32_t Half = FrameSize / 2;
+    return rows == FrameRows::BottomUp ? FramePlaces{FrameSize, Half * FrameSize + Half}
+                                       : FramePlaces{-FrameSize, (Half - 1) * FrameSize + Half};
+}
 
 // Fills the point set with NPoints words of the seeding sequence and puts the shape schedule at
 // its start. NPoints must be at least 1.

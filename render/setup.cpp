@@ -26,6 +26,7 @@ RenderBuffers::RenderBuffers(std::uint32_t points, Shading shading, std::size_t 
 
 RenderBuffers::~RenderBuffers() {
     SetShading(Shading::FullScreen);
+    frameRows = FrameRows::BottomUp;
     NPoints = 0;
     pointSet = nullptr;
     frameBuffer = nullptr;

@@ -20,8 +20,8 @@ void SetShading(Shading shading);
 void SetUpRenderer(std::uint32_t points, PointParam* pointMemory, std::uint32_t* frameMemory);
 
 // The renderer set up with memory of its own, held for the object's life, with the shading
-// given; the full-screen shading and no memory afterwards. One at a time, since the renderer's
-// records are process-wide.
+// given; the full-screen shading, bottom-up rows and no memory afterwards. One at a time, since the
+// renderer's records are process-wide.
 class RenderBuffers {
   public:
     RenderBuffers(std::uint32_t points, Shading shading, std::size_t framePadding = 0);

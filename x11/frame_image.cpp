@@ -139,28 +139,30 @@ void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size) {
     }
 }
 
-void UpdateFrameImage(const std::uint32_t* frame, const std::uint32_t* pixels, std::size_t count) {
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t at = pixels[k];
+std::uint32_t* FrameImagePixels() {
+    const bool endToEnd = image->bytes_per_line == FrameSize * 4;
+    return greysAsTheyAre && endToEnd ? reinterpret_cast<std::uint32_t*>(image->data) : nullptr;
+}
+
+void UpdateFrameImage(const std::uint32_t* frame, const std::uint32_t* unlit,
+                      std::size_t unlitCount, const std::uint32_t* lit, std::size_t litCount) {
+    const auto write = [](std::uint32_t at, std::uint32_t value) {
         const int col = static_cast<int>(at % FrameSize);
-        const int row =
-            FrameSize - 1 - static_cast<int>(at / FrameSize);  // the image's, from the top
-        const std::uint32_t value = frame[at];
-        auto* line = reinterpret_cast<std::uint32_t*>(image->data + row * image->bytes_per_line);
-        if (greysAsTheyAre) {
-            line[col] = value;
-        } else {
-            XPutPixel(image, col, row, greyPixel[value & 0xFFu]);
-        }
-    }
+        const int row = FrameSize - 1 - static_cast<int>(at / FrameSize);  // the image's
+        XPutPixel(image, col, row, greyPixel[value & 0xFFu]);
+    };
+    // The unlit pixels are black in the new frame unless it lights them again, and then they are
+    // among the lit ones, written after them.
+    for (std::size_t k = 0; k < unlitCount; ++k) write(unlit[k], 0);
+    for (std::size_t k = 0; k < litCount; ++k) write(lit[k], frame[lit[k]]);
 }
 
 void PutFrameImage(Drawable drawable, GC gc, int sourceX, int sourceY, int x, int y, int width,
-                   int height) {
+                   int height, bool last) {
     const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
     if (shared) {
-        XShmPutImage(imageDisplay, drawable, gc, image, sourceX, sourceY, x, y, w, h, True);
-        ++putsUnread;
+        XShmPutImage(imageDisplay, drawable, gc, image, sourceX, sourceY, x, y, w, h, last);
+        if (last) ++putsUnread;
     } else {
         XPutImage(imageDisplay, drawable, gc, image, sourceX, sourceY, x, y, w, h);
     }

@@ -26,15 +26,25 @@ bool FrameImageShared();
 // buffer, whose rows run bottom-up).
 void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size);
 
-// Writes the given pixels of a frame (FramePixels words, rows bottom-up; the pixels as indices
-// into it) into their places in the image, as FillFrameImage would write them; the rest of the
-// image stays as it is.
-void UpdateFrameImage(const std::uint32_t* frame, const std::uint32_t* pixels, std::size_t count);
+// The image's pixels as a frame buffer the renderer can draw into, its rows top-down: where every
+// grey's pixel is the grey itself in 32 bits of this machine's order and the rows lie end to end.
+// Null elsewhere (a 16-bit visual, say), where frames are written into the image by the two
+// calls above and below.
+std::uint32_t* FrameImagePixels();
+
+// Brings the image from one frame to the next, which differ only in the listed pixels (indices
+// into a frame of FramePixels words, rows bottom-up): black where the last frame lit a pixel,
+// then the new frame's own value where it lit one, as FillFrameImage would write them; the rest
+// of the image stays as it is.
+void UpdateFrameImage(const std::uint32_t* frame, const std::uint32_t* unlit,
+                      std::size_t unlitCount, const std::uint32_t* lit, std::size_t litCount);
 
 // Sends the image's part of width x height at (sourceX, sourceY) to (x, y) of the drawable. A
-// shared image is read by the server later, and is busy until it says it has read it.
+// shared image is read by the server later: after the last put of a batch (`last`), it is busy
+// until the server says it has read it for that put, and so for every put before, since the
+// server takes requests in order.
 void PutFrameImage(Drawable drawable, GC gc, int sourceX, int sourceY, int x, int y, int width,
-                   int height);
+                   int height, bool last);
 
 // The type of the event by which the server says it has read the shared image for one put, or -1
 // when the image is not shared.

@@ -51,15 +51,35 @@ XFontStruct* readoutFont = nullptr;
 unsigned long blackPixel = 0, readoutPixel = 0;
 bool showReadout = false;  // -fps, once the first rate is known
 
+// A part of the image, in its rows from the top: left, top, right and bottom, the last two
+// exclusive. Empty (left >= right) when it holds nothing.
+struct ImagePart {
+    int left = FrameSize, top = FrameSize, right = 0, bottom = 0;
+};
+
+// The changes of a frame are sent band by band of the image's rows, each band's part of its own,
+// so that what the server copies follows the cloud's outline rather than filling its bounding
+// box: at the defaults, bands of 32 rows send 38% of the frame where one box sends 53%.
+constexpr int BandRows = 32;
+constexpr int Bands = FrameSize / BandRows;
+struct FrameParts {
+    ImagePart band[Bands];
+};
+constexpr FrameParts WholeFrame = {{{0, 0, FrameSize, FrameSize}}};
+
 FramePlacement placement = {};
 std::vector<std::uint32_t> shrunkPicture;
-const std::uint32_t* frame = nullptr;  // the last frame built
-bool frameShown = false;               // and it has been written into the image
-// The image holds the last frame shown unscaled, so that a new frame need only write the pixels
-// where the two differ: those either of them lit, when the renderer listed them all.
+const std::uint32_t* frame = nullptr;  // the last frame built: in the image, or to be written there
+bool frameShown = false;               // and it has been sent
+// The image holds the last frame shown unscaled, so that a new frame need only change the pixels
+// where the two differ, those either of them lit, and send only the part that holds them, when
+// the renderer listed them all.
 bool imageHoldsFrame = false;
 bool changesListed = false;
-std::vector<std::uint32_t> changedPixels;
+std::vector<std::uint32_t> unlitPixels;    // those the frame before lit, to write black
+const std::uint32_t* litPixels = nullptr;  // those the last frame lit, the renderer's own list
+std::int32_t litPixelCount = 0;
+FrameParts litParts, changedParts;  // the parts that hold the last frame's pixels, and both frames'
 
 // Nobody can see the window: no frame is built meanwhile.
 bool unmapped = false;    // the window, or one it lies in, is not on the screen
@@ -335,33 +355,60 @@ void WaitForImage() {
     }
 }
 
-// The smallest part of the frame, in the image's rows from the top, that holds the pixels (indices
-// into the frame, rows bottom-up): left, top, right and bottom, the last two exclusive.
-struct FramePart {
-    int left = FrameSize, top = FrameSize, right = 0, bottom = 0;
-};
-FramePart PartHolding(const std::vector<std::uint32_t>& pixels) {
-    FramePart part;
-    for (const std::uint32_t at : pixels) {
-        const int col = static_cast<int>(at % FrameSize);
-        const int row = FrameSize - 1 - static_cast<int>(at / FrameSize);
+// In each band, the smallest part of the image that holds the pixels of it (indices into the
+// frame buffer), the rows running as the frame buffer's do.
+FrameParts PartsHolding(const std::uint32_t* pixels, std::int32_t count, bool topDown) {
+    FrameParts parts;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const int col = static_cast<int>(pixels[k] % FrameSize);
+        const int bufferRow = static_cast<int>(pixels[k] / FrameSize);
+        const int row = topDown ? bufferRow : FrameSize - 1 - bufferRow;
+        ImagePart& part = parts.band[row / BandRows];
         part.left = std::min(part.left, col);
         part.right = std::max(part.right, col + 1);
         part.top = std::min(part.top, row);
         part.bottom = std::max(part.bottom, row + 1);
     }
-    return part;
+    return parts;
 }
 
-// Sends what the monitor's copy of the frame holds of the part, nothing when it holds none.
-void PutPart(const FrameBlit& b, const FramePart& part) {
-    const int left = std::max(part.left, b.frameX),
-              right = std::min(part.right, b.frameX + b.width);
-    const int top = std::max(part.top, b.frameY),
-              bottom = std::min(part.bottom, b.frameY + b.height);
-    if (left >= right || top >= bottom) return;
-    PutFrameImage(window, gc, left, top, b.x + left - b.frameX, b.y + top - b.frameY, right - left,
-                  bottom - top);
+FrameParts Union(const FrameParts& a, const FrameParts& b) {
+    FrameParts both;
+    for (int k = 0; k < Bands; ++k) {
+        const ImagePart &p = a.band[k], &q = b.band[k];
+        both.band[k] = {std::min(p.left, q.left), std::min(p.top, q.top),
+                        std::max(p.right, q.right), std::max(p.bottom, q.bottom)};
+    }
+    return both;
+}
+
+// Sends what the monitors' copies of the frame hold of the parts. Only the last put asks the
+// server to tell when it has read the image.
+void PutParts(const FrameParts& parts) {
+    struct Put {
+        int sourceX, sourceY, x, y, width, height;
+    };
+    Put puts[MaxMonitors * Bands];
+    int count = 0;
+    for (int k = 0; k < placement.layout.blitCount; ++k) {
+        const FrameBlit& b = placement.layout.blits[k];
+        for (const ImagePart& part : parts.band) {
+            const int left = std::max(part.left, b.frameX),
+                      right = std::min(part.right, b.frameX + b.width);
+            const int top = std::max(part.top, b.frameY),
+                      bottom = std::min(part.bottom, b.frameY + b.height);
+            if (left < right && top < bottom) {
+                puts[count++] = {
+                    left,         top,         b.x + left - b.frameX, b.y + top - b.frameY,
+                    right - left, bottom - top};
+            }
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        const Put& p = puts[k];
+        PutFrameImage(window, gc, p.sourceX, p.sourceY, p.x, p.y, p.width, p.height,
+                      k == count - 1);
+    }
 }
 
 // Shows the last frame built: unscaled on every monitor's part, or shrunk into its square. A new
@@ -370,29 +417,28 @@ void PutPart(const FrameBlit& b, const FramePart& part) {
 void ShowFrame() {
     WaitForImage();
     if (RunEnded()) return;
-    bool whole = repaintDue;
+    const bool whole = repaintDue;
     if (repaintDue) PaintAroundFrame();
     repaintDue = false;
     if (frame == nullptr) return;
     if (placement.shrunk) {
         ShrinkFrame(frame, placement.side, shrunkPicture.data());
         FillFrameImage(shrunkPicture.data(), placement.side, placement.side);
-        PutFrameImage(window, gc, 0, 0, placement.x, placement.y, placement.side, placement.side);
+        PutFrameImage(window, gc, 0, 0, placement.x, placement.y, placement.side, placement.side,
+                      true);
         imageHoldsFrame = false;
     } else {
-        if (!frameShown && imageHoldsFrame && changesListed) {
-            UpdateFrameImage(frame, changedPixels.data(), changedPixels.size());
-        } else if (!frameShown) {
-            FillFrameImage(frame + (FrameSize - 1) * FrameSize, -FrameSize, FrameSize);
-            imageHoldsFrame = true;
-            whole = true;
-        } else {
-            whole = true;
+        const bool partial = !whole && !frameShown && imageHoldsFrame && changesListed;
+        if (!frameShown && frame != FrameImagePixels()) {
+            if (partial) {
+                UpdateFrameImage(frame, unlitPixels.data(), unlitPixels.size(), litPixels,
+                                 static_cast<std::size_t>(litPixelCount));
+            } else {
+                FillFrameImage(frame + (FrameSize - 1) * FrameSize, -FrameSize, FrameSize);
+            }
         }
-        const FramePart part =
-            whole ? FramePart{0, 0, FrameSize, FrameSize} : PartHolding(changedPixels);
-        for (int k = 0; k < placement.layout.blitCount; ++k)
-            PutPart(placement.layout.blits[k], part);
+        imageHoldsFrame = true;
+        PutParts(partial ? changedParts : WholeFrame);
     }
     frameShown = true;
     DrawReadout();
@@ -400,17 +446,24 @@ void ShowFrame() {
 }
 
 // Builds the next frame, with the shading of the window it is shown in, and notes the pixels
-// where it may differ from the one before: those the renderer listed for either.
+// where it may differ from the one before: those the renderer listed for either. Shown unscaled,
+// it is drawn straight into the image where the image's pixels are the frame's own, once the
+// server has read the last one from it.
 void BuildFor(std::uint32_t ticks) {
+    std::uint32_t* const intoImage = placement.shrunk ? nullptr : FrameImagePixels();
+    if (intoImage != nullptr) WaitForImage();
+    DrawFramesInto(intoImage);
     std::int32_t count = 0;
     const std::uint32_t* before = ListedPixels(count);
     changesListed = before != nullptr;
-    changedPixels.assign(before, before + count);
+    if (intoImage == nullptr) unlitPixels.assign(before, before + count);
     UseShading(placement.shrunk);
     frame = BuildNextFrame(ticks);
-    const std::uint32_t* after = ListedPixels(count);
-    changesListed = changesListed && after != nullptr;
-    changedPixels.insert(changedPixels.end(), after, after + count);
+    litPixels = ListedPixels(litPixelCount);
+    changesListed = changesListed && litPixels != nullptr;
+    const FrameParts lastParts = litParts;
+    litParts = PartsHolding(litPixels, litPixelCount, intoImage != nullptr);
+    changedParts = Union(lastParts, litParts);
     frameShown = false;
 }
 
@@ -529,8 +582,14 @@ void RunFrames(const SaverOptions& options) {
     while (true) {
         HandlePendingEvents();
         if (RunEnded()) return;
-        if (layoutDue) LayOut();
         const std::uint64_t now = NowMicros();
+        if (layoutDue) {
+            LayOut();
+            // A frame drawn into the image runs top-down and cannot be shrunk: the next one is
+            // built at once, for the window's new size.
+            if (placement.shrunk && frame != nullptr && frame == FrameImagePixels())
+                nextFrame = now;
+        }
         CheckPower(now);
         if (Unseen() && !options.still) {
             // No frame while nobody can see one; the next follows at once when somebody can.

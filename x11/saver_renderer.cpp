@@ -10,12 +10,22 @@
 
 namespace {
 std::unique_ptr<RenderBuffers> renderer;
+std::uint32_t* ownFrame = nullptr;
 }  // namespace
 
 void StartRenderer(std::uint32_t points, std::uint32_t firstFrame) {
     renderer.reset();
     renderer = std::make_unique<RenderBuffers>(points, Shading::FullScreen);
+    ownFrame = frameBuffer;
     SeekSchedule(firstFrame);
+}
+
+void DrawFramesInto(std::uint32_t* pixels) {
+    std::uint32_t* const target = pixels != nullptr ? pixels : ownFrame;
+    if (target == frameBuffer) return;
+    frameBuffer = target;
+    frameRows = pixels != nullptr ? FrameRows::TopDown : FrameRows::BottomUp;
+    ForgetLitPixels();
 }
 
 void SeekRenderer(std::uint32_t frame) {
@@ -35,4 +45,5 @@ const std::uint32_t* BuildNextFrame(std::uint32_t ticks) {
 
 void ReleaseRenderer() {
     renderer.reset();
+    ownFrame = nullptr;
 }

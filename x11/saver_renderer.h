@@ -16,8 +16,13 @@ void SeekRenderer(std::uint32_t frame);
 // from now on.
 void UseShading(bool preview);
 
+// Where the frames built from now on are drawn: into `pixels` (FramePixels words, rows top-down),
+// or into the renderer's own frame buffer (rows bottom-up) when that is null. A new place is
+// cleared whole before its first frame.
+void DrawFramesInto(std::uint32_t* pixels);
+
 // Clears the frame buffer and builds the next frame at the given millisecond tick count.
-// Returns the frame: FramePixels words of 0x00RRGGBB grey, rows bottom-up.
+// Returns the frame: FramePixels words of 0x00RRGGBB grey.
 const std::uint32_t* BuildNextFrame(std::uint32_t ticks);
 
 // Frees the point set and the frame buffer.

@@ -127,6 +127,38 @@ TEST(FastFrame, PreviewShadingAndFarFrames) {
     ExpectSameFrames(777, {4000000001u, 0xFFFFFFFFu, 0x80000300u}, false);
 }
 
+TEST(FastFrame, TopDownRowsHoldTheSameFrameUpsideDown) {
+    // Every path, the scalar one and each kernel set, in the frame sizes where the blocks' vectors
+    // are partly empty and where the cubes' faces start again.
+    for (std::uint32_t count : {1u, 65u, 5000u, 99999u}) {
+        RenderWorld world(count);
+        for (std::uint32_t frame : ShapeFrames()) {
+            const Snapshot want = BuildWith(ReferenceBuildFrame, world, frame, 0x9E3779B9u);
+            frameRows = FrameRows::TopDown;
+            std::vector<std::pair<std::string, Snapshot>> built;
+            built.emplace_back("scalar", BuildWith(ReferenceBuildFrame, world, frame, 0x9E3779B9u));
+            for (KernelSet set : AllKernelSets) {
+                if (!KernelSetAvailable(set)) continue;
+                const KernelSet before = CurrentKernelSet();
+                SelectKernelSet(set);
+                built.emplace_back(KernelSetName(set),
+                                   BuildWith(BuildFrame, world, frame, 0x9E3779B9u));
+                SelectKernelSet(before);
+            }
+            frameRows = FrameRows::BottomUp;
+            for (const auto& [path, got] : built) {
+                std::size_t differing = 0;
+                for (int row = 0; row < FrameSize; ++row)
+                    for (int col = 0; col < FrameSize; ++col)
+                        differing += got.pixels[(FrameSize - 1 - row) * FrameSize + col] !=
+                                     want.pixels[row * FrameSize + col];
+                ASSERT_EQ(differing, 0u) << "N " << count << ", frame " << frame << ", " << path;
+            }
+        }
+        EXPECT_TRUE(world.GuardsIntact());
+    }
+}
+
 TEST(FastFrame, BrightnessesBeyondThirtyTwoBitsAreDropped) {
     // Nearer points than about 86 units overflow the brightness and are dropped; the rest wrap.
     const ShadingValues steep = {2.5e7f, -100};

@@ -95,7 +95,7 @@ hack_pid() { pellinscr_pid -u "$daemon_user"; }
 # daemon for a moment, and a daemon started meanwhile finds the screen taken.
 helpers_on_screen() {
     local pid
-    for pid in $(pgrep -u "$daemon_user" -x xscreensaver-gfx); do
+    for pid in $(pgrep -u "$daemon_user" -f "^[^ ]*xscreensaver-gfx( |$)"); do
         grep -qz "^DISPLAY=$DISPLAY\$" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
     done
 }
