@@ -1,7 +1,10 @@
 // The render thread's loops: count, clear, build and blit each frame.
 #include "windows/render_loops.h"
 
+#include <cstring>
+
 #include "common/fps_text.h"
+#include "common/frame_parts.h"
 #include "common/screen_layout.h"
 #include "render/frame.h"
 #include "windows/launch_values.h"
@@ -12,11 +15,22 @@ const BITMAPINFOHEADER FrameHeader = {
 
 std::atomic<bool> renderStopRequested{false};
 std::atomic<bool> displaysOff{false};
+std::atomic<bool> wholeFrameDue{false};
 
 namespace {
 // How often a loop that waits for the displays looks again: soon enough to go on at once to a
 // person's eye, seldom enough to cost nothing.
 constexpr DWORD DisplaysOffPollMs = 50;
+
+// What the last full-screen blit copied from: the layout, and the parts that hold its frame's
+// pixels when the renderer listed them.
+ScreenLayout shownLayout = {};
+bool shownListed = false;
+FrameParts shownParts;
+
+bool SameLayout(const ScreenLayout& a, const ScreenLayout& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 }  // namespace
 
 void PrepareFrame() {
@@ -30,15 +44,31 @@ void PrepareFrame() {
 void ShowFullScreenFrame() {
     // The same frame on every monitor, each copy cut to its own monitor.
     const ScreenLayout& layout = TakeNewest(layoutHandoff);
+    std::int32_t count = 0;
+    const std::uint32_t* lit = ListedPixels(count);
+    const FrameParts litParts = PartsHolding(lit, count, FrameRows::BottomUp);
+    // Taken first, so that a paint after it is followed by a whole frame next time.
+    const bool whole = wholeFrameDue.exchange(false) || lit == nullptr || !shownListed ||
+                       !SameLayout(layout, shownLayout);
+    const FrameParts parts = whole ? WholeFrame : Union(shownParts, litParts);
     HDC dc = GetDC(saverWnd);
     for (int k = 0; k < layout.blitCount; ++k) {
         const FrameBlit& b = layout.blits[k];
-        // The buffer's rows run bottom-up, so the part's source corner is its bottom-left one.
-        SetDIBitsToDevice(dc, b.x, b.y, b.width, b.height, b.frameX,
-                          FrameSize - b.frameY - b.height, 0, FrameSize, frameBuffer,
-                          reinterpret_cast<const BITMAPINFO*>(&FrameHeader), DIB_RGB_COLORS);
+        for (const FramePart& band : parts.band) {
+            const FramePart p = ShownOn(b, band);
+            if (p.left >= p.right || p.top >= p.bottom) continue;
+            // The buffer's rows run bottom-up, so the part's source corner is its bottom-left one.
+            SetDIBitsToDevice(dc, b.x + p.left - b.frameX, b.y + p.top - b.frameY,
+                              static_cast<DWORD>(p.right - p.left),
+                              static_cast<DWORD>(p.bottom - p.top), p.left, FrameSize - p.bottom, 0,
+                              FrameSize, frameBuffer,
+                              reinterpret_cast<const BITMAPINFO*>(&FrameHeader), DIB_RGB_COLORS);
+        }
     }
     ReleaseDC(saverWnd, dc);
+    shownLayout = layout;
+    shownListed = lit != nullptr;
+    shownParts = litParts;
 }
 
 void ShowPreviewFrame() {
@@ -54,6 +84,8 @@ void ShowPreviewFrame() {
 DWORD WINAPI FullScreenLoop(LPVOID) {
     while (!renderStopRequested.load()) {
         if (displaysOff.load()) {
+            // What the displays show when they come on again is not known: a whole frame then.
+            wholeFrameDue.store(true);
             Sleep(DisplaysOffPollMs);
             continue;
         }

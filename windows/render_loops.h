@@ -16,6 +16,10 @@ extern std::atomic<bool> renderStopRequested;
 // no frame, and counts none, until it is cleared.
 extern std::atomic<bool> displaysOff;
 
+// Set by the saver window when it has painted over the frame (erasing its background): the next
+// full-screen blit copies the whole frame, not only the parts where it changed.
+extern std::atomic<bool> wholeFrameDue;
+
 // Render-thread bodies: clear, build and blit frame after frame into saverWnd, pixel for pixel
 // centred on every monitor (full screen) or stretched into a centred square (preview). Each frame
 // is built once, however many monitors show it.
@@ -26,6 +30,8 @@ DWORD WINAPI PreviewLoop(LPVOID);
 void PrepareFrame();
 
 // Copy the frame buffer into saverWnd through a device context taken and given back here; full
-// screen at the places of the newest layout handed over in layoutHandoff.
+// screen at the places of the newest layout handed over in layoutHandoff. Full screen, a frame
+// whose pixels and the last one's the renderer listed is copied only where the two may differ,
+// band by band; a new layout, a frame not listed or wholeFrameDue copies the whole frame.
 void ShowFullScreenFrame();
 void ShowPreviewFrame();

@@ -59,6 +59,8 @@ LRESULT EraseBackground(HWND window) {
     GetClientRect(window, &client);
     HDC dc = GetDC(window);
     PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+    // Painted over, the frame is copied whole by the next full-screen blit.
+    wholeFrameDue.store(true);
     return ReleaseDC(window, dc);
 }
 

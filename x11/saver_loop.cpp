@@ -19,6 +19,7 @@
 
 #include "common/format_decimal.h"
 #include "common/fps_text.h"
+#include "common/frame_parts.h"
 #include "common/icon.h"
 #include "render/frame.h"
 #include "render/scene.h"
@@ -50,22 +51,6 @@ GC gc = nullptr;
 XFontStruct* readoutFont = nullptr;
 unsigned long blackPixel = 0, readoutPixel = 0;
 bool showReadout = false;  // -fps, once the first rate is known
-
-// A part of the image, in its rows from the top: left, top, right and bottom, the last two
-// exclusive. Empty (left >= right) when it holds nothing.
-struct ImagePart {
-    int left = FrameSize, top = FrameSize, right = 0, bottom = 0;
-};
-
-// The changes of a frame are sent band by band of the image's rows, each band's part of its own,
-// so that what the server copies follows the cloud's outline rather than filling its bounding
-// box: at the defaults, bands of 32 rows send 38% of the frame where one box sends 53%.
-constexpr int BandRows = 32;
-constexpr int Bands = FrameSize / BandRows;
-struct FrameParts {
-    ImagePart band[Bands];
-};
-constexpr FrameParts WholeFrame = {{{0, 0, FrameSize, FrameSize}}};
 
 FramePlacement placement = {};
 std::vector<std::uint32_t> shrunkPicture;
@@ -355,59 +340,27 @@ void WaitForImage() {
     }
 }
 
-// In each band, the smallest part of the image that holds the pixels of it (indices into the
-// frame buffer), the rows running as the frame buffer's do.
-FrameParts PartsHolding(const std::uint32_t* pixels, std::int32_t count, bool topDown) {
-    FrameParts parts;
-    for (std::int32_t k = 0; k < count; ++k) {
-        const int col = static_cast<int>(pixels[k] % FrameSize);
-        const int bufferRow = static_cast<int>(pixels[k] / FrameSize);
-        const int row = topDown ? bufferRow : FrameSize - 1 - bufferRow;
-        ImagePart& part = parts.band[row / BandRows];
-        part.left = std::min(part.left, col);
-        part.right = std::max(part.right, col + 1);
-        part.top = std::min(part.top, row);
-        part.bottom = std::max(part.bottom, row + 1);
-    }
-    return parts;
-}
-
-FrameParts Union(const FrameParts& a, const FrameParts& b) {
-    FrameParts both;
-    for (int k = 0; k < Bands; ++k) {
-        const ImagePart &p = a.band[k], &q = b.band[k];
-        both.band[k] = {std::min(p.left, q.left), std::min(p.top, q.top),
-                        std::max(p.right, q.right), std::max(p.bottom, q.bottom)};
-    }
-    return both;
-}
-
 // Sends what the monitors' copies of the frame hold of the parts. Only the last put asks the
 // server to tell when it has read the image.
 void PutParts(const FrameParts& parts) {
     struct Put {
-        int sourceX, sourceY, x, y, width, height;
+        const FrameBlit* blit;
+        FramePart part;
     };
     Put puts[MaxMonitors * Bands];
     int count = 0;
     for (int k = 0; k < placement.layout.blitCount; ++k) {
         const FrameBlit& b = placement.layout.blits[k];
-        for (const ImagePart& part : parts.band) {
-            const int left = std::max(part.left, b.frameX),
-                      right = std::min(part.right, b.frameX + b.width);
-            const int top = std::max(part.top, b.frameY),
-                      bottom = std::min(part.bottom, b.frameY + b.height);
-            if (left < right && top < bottom) {
-                puts[count++] = {
-                    left,         top,         b.x + left - b.frameX, b.y + top - b.frameY,
-                    right - left, bottom - top};
-            }
+        for (const FramePart& band : parts.band) {
+            const FramePart part = ShownOn(b, band);
+            if (part.left < part.right && part.top < part.bottom) puts[count++] = {&b, part};
         }
     }
     for (int k = 0; k < count; ++k) {
-        const Put& p = puts[k];
-        PutFrameImage(window, gc, p.sourceX, p.sourceY, p.x, p.y, p.width, p.height,
-                      k == count - 1);
+        const FrameBlit& b = *puts[k].blit;
+        const FramePart& p = puts[k].part;
+        PutFrameImage(window, gc, p.left, p.top, b.x + p.left - b.frameX, b.y + p.top - b.frameY,
+                      p.right - p.left, p.bottom - p.top, k == count - 1);
     }
 }
 
@@ -462,7 +415,8 @@ void BuildFor(std::uint32_t ticks) {
     litPixels = ListedPixels(litPixelCount);
     changesListed = changesListed && litPixels != nullptr;
     const FrameParts lastParts = litParts;
-    litParts = PartsHolding(litPixels, litPixelCount, intoImage != nullptr);
+    litParts = PartsHolding(litPixels, litPixelCount,
+                            intoImage != nullptr ? FrameRows::TopDown : FrameRows::BottomUp);
     changedParts = Union(lastParts, litParts);
     frameShown = false;
 }

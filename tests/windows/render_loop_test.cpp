@@ -90,6 +90,41 @@ TEST(FullScreenBlit, CopiesPixelForPixelCentredOnEveryMonitor) {
     for (const auto& e : expected) EXPECT_EQ(saver.Pixel(e.x, e.y), e.colour) << e.x << ',' << e.y;
 }
 
+TEST(FullScreenBlit, FrameAfterFrameTheScreenHoldsTheNewestWhole) {
+    // Frames after the first are copied only where they may differ from the last; after a few
+    // dozen, after a new layout and after the window's background is erased, the screen holds the
+    // newest frame exactly.
+    SaverWindow saver(640, 520, IdleBody, 5000);
+    const ScreenRect monitor = {0, 0, 640, 520};
+    ShareScreenLayout(LayOutScreens(monitor, &monitor, 1));
+    const auto screenHoldsTheFrame = [&] {
+        const std::vector<std::uint32_t> shown = saver.FrameArea(80, 20);
+        return std::equal(shown.begin(), shown.end(), frameBuffer);
+    };
+    for (int turn = 0; turn < 40; ++turn) {
+        PrepareFrame();
+        ShowFullScreenFrame();
+    }
+    EXPECT_TRUE(screenHoldsTheFrame()) << "after 40 frames";
+
+    const ScreenRect narrower = {0, 0, 600, 520};
+    ShareScreenLayout(LayOutScreens(narrower, &narrower, 1));
+    saver.Fill(WHITENESS);  // what a new layout would leave unerased
+    PrepareFrame();
+    ShowFullScreenFrame();
+    const std::vector<std::uint32_t> shown = saver.FrameArea(60, 20);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), frameBuffer)) << "new layout";
+
+    ShareScreenLayout(LayOutScreens(monitor, &monitor, 1));
+    ShowFullScreenFrame();
+    PrepareFrame();
+    ShowFullScreenFrame();
+    SendMessageA(saver.window, WM_ERASEBKGND, 0, 0);
+    PrepareFrame();
+    ShowFullScreenFrame();
+    EXPECT_TRUE(screenHoldsTheFrame()) << "after the background was erased";
+}
+
 struct PreviewCase {
     int width, height;
     int left;  // where the height x height square starts

@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "windows/launch.h"
-#include "windows/saver_window.h"
-#include "windows/screens.h"
-#include "windows/render_loops.h"
 #include "render/scene.h"
 #include "render/setup.h"
+#include "windows/launch.h"
+#include "windows/render_loops.h"
+#include "windows/saver_window.h"
+#include "windows/screens.h"
 
 // A saver window of this test process, made as the launch makes it: buffers, seeded points,
 // launch values, the window class and the window, with the render body of the test's choosing.
 // The window is a top-level pop-up at (0, 0) of the given size.
 class SaverWindow {
-public:
+  public:
     SaverWindow(int width, int height, LPTHREAD_START_ROUTINE body, std::uint32_t points = 500)
         : buffers_(points, Shading::FullScreen) {
         moduleInstance = GetModuleHandleA(nullptr);
@@ -42,7 +42,8 @@ public:
         if (IsWindow(window)) DestroyWindow(window);
         // Whatever the window posted on its way out stays behind in this test.
         MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
         UnregisterClassA(SaverClassName, moduleInstance);
     }
 
@@ -73,6 +74,28 @@ public:
         return colour;
     }
 
+    // The window's pixels in the square of the frame's size at (x, y), as 0x00RRGGBB words with the
+    // rows bottom-up, the frame buffer's own format.
+    std::vector<std::uint32_t> FrameArea(int x, int y) const {
+        const BITMAPINFOHEADER header = {
+            sizeof header, FrameSize, FrameSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HDC dc = GetDC(window);
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&header),
+                                          DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, FrameSize, FrameSize, dc, x, y, SRCCOPY);
+        GdiFlush();
+        const auto* words = static_cast<const std::uint32_t*>(bits);
+        std::vector<std::uint32_t> pixels(words, words + FramePixels);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(window, dc);
+        return pixels;
+    }
+
     void Fill(DWORD rop) const {
         HDC dc = GetDC(window);
         PatBlt(dc, 0, 0, windowWidth, windowHeight, rop);
@@ -81,7 +104,7 @@ public:
 
     HWND window = nullptr;
 
-private:
+  private:
     RenderBuffers buffers_;
 };
 

@@ -1,0 +1,38 @@
+// The parts of the frame that a new frame changes, band by band of rows, so that a front end sends
+// only those: what is copied then follows the cloud's outline rather than filling its bounding
+// box. At the defaults, bands of 32 rows cover 38% of the frame where one box covers 53%.
+#pragma once
+
+#include <cstdint>
+
+#include "common/screen_layout.h"
+#include "render/scene.h"
+
+// A part of the frame, in its rows from the top: left, top, right and bottom, the last two
+// exclusive. Empty (left >= right) when it holds nothing.
+struct FramePart {
+    int left = FrameSize, top = FrameSize, right = 0, bottom = 0;
+    bool operator==(const FramePart&) const = default;
+};
+
+inline constexpr int BandRows = 32;
+inline constexpr int Bands = FrameSize / BandRows;
+
+// A part for each band of rows; a band's part lies within the band.
+struct FrameParts {
+    FramePart band[Bands];
+};
+
+// The whole frame as one part.
+inline constexpr FrameParts WholeFrame = {{{0, 0, FrameSize, FrameSize}}};
+
+// In each band, the smallest part that holds the pixels of it there, given as indices into a
+// frame buffer whose rows run as `rows` says.
+FrameParts PartsHolding(const std::uint32_t* pixels, std::int32_t count, FrameRows rows);
+
+// Band by band, the smallest part that holds both.
+FrameParts Union(const FrameParts& a, const FrameParts& b);
+
+// What a monitor's copy of the frame shows of the part, in the frame's coordinates; empty when
+// it shows none of it.
+FramePart ShownOn(const FrameBlit& blit, const FramePart& part);
