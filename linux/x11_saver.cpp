@@ -1,5 +1,5 @@
-// The X11 program's run: its window, its events, the pace of its frames and its end.
-#include "x11/saver_loop.h"
+// The Linux saver's run on X11: its window, its events, the pace of its frames and its end.
+#include "linux/x11_saver.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,12 +21,12 @@
 #include "common/fps_text.h"
 #include "common/frame_parts.h"
 #include "common/icon.h"
+#include "linux/frame_placement.h"
+#include "linux/saver_renderer.h"
+#include "linux/x11_image.h"
+#include "linux/x_errors.h"
 #include "render/frame.h"
 #include "render/scene.h"
-#include "x11/frame_image.h"
-#include "x11/frame_placement.h"
-#include "x11/saver_renderer.h"
-#include "x11/x_errors.h"
 
 namespace {
 

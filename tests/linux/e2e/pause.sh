@@ -5,7 +5,7 @@
 # one while it draws, about none while it waits.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
-. tests/x11/e2e/lib.sh
+. tests/linux/e2e/lib.sh
 
 xorg_pid=
 cover_pid=

@@ -1,13 +1,13 @@
 # Shared by the X11 program's end-to-end scripts: the real build/native/pellinscr on virtual X
 # screens of the scripts' own (Xvfb), driven with real X input (xdotool) and checked on
 # screenshots (ImageMagick's import) against the frames of build/native/render-frames. The
-# scripts source this file from the project root; scripts/test-x11 runs them all.
+# scripts source this file from the project root; scripts/test-linux runs them all.
 
 BUILD_DIR=${BUILD_DIR:-build/native}
 SAVER="$PWD/$BUILD_DIR/pellinscr"
 RENDER_FRAMES="$PWD/$BUILD_DIR/render-frames"
-TEST_WINDOW="$PWD/$BUILD_DIR/x11-e2e/test-window"
-RUN_DIR="$PWD/$BUILD_DIR/x11-e2e/run/$(basename "$0" .sh)"
+TEST_WINDOW="$PWD/$BUILD_DIR/linux-e2e/test-window"
+RUN_DIR="$PWD/$BUILD_DIR/linux-e2e/run/$(basename "$0" .sh)"
 window_pid=
 xvfb_pids=()
 

@@ -8,7 +8,7 @@
 # Escape and the window manager's close; bad options exit with status 2.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
-. tests/x11/e2e/lib.sh
+. tests/linux/e2e/lib.sh
 
 # Frame $3 at tick count $4 with $5 points, still, in a $1 x $2 window of another client given
 # with -window-id: shown exactly, and the rest of the window black.

@@ -1,4 +1,4 @@
-// The X11 program's command line and the choice of the window it draws on: pure functions of the
+// The Linux saver's command line and the choice of the window it draws on: pure functions of the
 // arguments and of the XSCREENSAVER_WINDOW value, so that they build and are tested anywhere.
 #pragma once
 

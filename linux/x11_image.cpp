@@ -1,5 +1,5 @@
 // The frame's X image, shared with the server or sent with XPutImage, and its pixel format.
-#include "x11/frame_image.h"
+#include "linux/x11_image.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "linux/x_errors.h"
 #include "render/scene.h"
-#include "x11/x_errors.h"
 
 namespace {
 Display* imageDisplay = nullptr;

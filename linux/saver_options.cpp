@@ -1,5 +1,5 @@
-// The X11 program's command line, read from a table of options, and the choice of its window.
-#include "x11/saver_options.h"
+// The Linux saver's command line, read from a table of options, and the choice of its window.
+#include "linux/saver_options.h"
 
 #include <cstdio>
 #include <cstring>

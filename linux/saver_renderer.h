@@ -1,4 +1,4 @@
-// The renderer as the X11 program drives it: its set-up (point set, frame buffer, seeding,
+// The renderer as the Linux saver drives it: its set-up (point set, frame buffer, seeding,
 // shading, schedule) is here and nowhere else in the program, but for the icon of its own window,
 // drawn before StartRenderer.
 #pragma once

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "x11/saver_loop.h"
-#include "x11/saver_options.h"
+#include "linux/saver_options.h"
+#include "linux/x11_saver.h"
 
 int main(int argc, char* argv[]) {
     const SaverParseResult parsed = ParseSaverCommandLine(argc, argv);

@@ -5,7 +5,7 @@
 # root, or through sudo), so it stops at once when a pellinscr package is installed already.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
-. tests/x11/e2e/lib.sh
+. tests/linux/e2e/lib.sh
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 installed() { dpkg-query -W -f='${Status}' pellinscr 2>/dev/null | grep -q 'install ok installed'; }

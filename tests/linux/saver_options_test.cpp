@@ -1,6 +1,6 @@
-// The X11 program's command line and its choice of window, from tables of real command lines and
+// The Linux saver's command line and its choice of window, from tables of real command lines and
 // of the values XScreenSaver and xsecurelock hand over.
-#include "x11/saver_options.h"
+#include "linux/saver_options.h"
 
 #include <gtest/gtest.h>
 

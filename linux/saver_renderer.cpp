@@ -1,6 +1,6 @@
-// The renderer driven by the X11 program, set up with the renderer's own RenderBuffers as every
+// The renderer driven by the Linux saver, set up with the renderer's own RenderBuffers as every
 // other user of it is.
-#include "x11/saver_renderer.h"
+#include "linux/saver_renderer.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 # neither the program's heap nor the X server's memory grows with the frames.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
-. tests/x11/e2e/lib.sh
+. tests/linux/e2e/lib.sh
 
 open_screen
 make_window 640 480

@@ -1,4 +1,4 @@
-// What the X11 program does with the errors the X server reports: a window of another program
+// What the Linux saver does with the errors the X server reports: a window of another program
 // that is gone ends the run as that program closing it would; errors of a request that is
 // allowed to fail are caught; any other ends the run with a message.
 #pragma once

@@ -1,5 +1,5 @@
 // Where the frame goes in a window and on the root window's monitors, and its shrink.
-#include "x11/frame_placement.h"
+#include "linux/frame_placement.h"
 
 #include <algorithm>
 #include <vector>

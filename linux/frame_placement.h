@@ -1,4 +1,4 @@
-// Where the 480 x 480 frame goes in the X11 program's window or on the root window's monitors,
+// Where the 480 x 480 frame goes in the Linux saver's X11 window or on the root window's monitors,
 // and the shrink of the frame for a window smaller than it: pure arithmetic, built and tested
 // anywhere.
 #pragma once

@@ -1,5 +1,5 @@
-// The X11 program's handlers of X errors and of a lost connection.
-#include "x11/x_errors.h"
+// The Linux saver's handlers of X errors and of a lost connection.
+#include "linux/x_errors.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 # desktop's background is back.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
-. tests/x11/e2e/lib.sh
+. tests/linux/e2e/lib.sh
 
 desktop_colour='#3060a0'
 xorg_pid=

@@ -8,7 +8,7 @@
 # root, so as root the daemon runs as the user nobody, with a home of its own under the run folder.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
-. tests/x11/e2e/lib.sh
+. tests/linux/e2e/lib.sh
 
 stage="$RUN_DIR/stage"
 home="$RUN_DIR/home"

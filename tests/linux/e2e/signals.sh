@@ -6,7 +6,7 @@
 # measured and reported; the check allows it five seconds.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
-. tests/x11/e2e/lib.sh
+. tests/linux/e2e/lib.sh
 
 open_screen
 make_window 640 480

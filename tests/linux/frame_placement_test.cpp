@@ -1,6 +1,6 @@
 // Where the frame goes in windows of many sizes and on desks of XRandR monitors, and its shrink
 // for small windows, worked out by hand.
-#include "x11/frame_placement.h"
+#include "linux/frame_placement.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 # ending the locker ends it, its shared memory gone.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
-. tests/x11/e2e/lib.sh
+. tests/linux/e2e/lib.sh
 
 locker_pid=
 end_locker() {
