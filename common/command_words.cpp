@@ -19,7 +19,9 @@ std::string QuoteWord(const char* text) {
     std::string out = "'";
     for (const char* p = text; *p != '\0'; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F) {
+        // Controls, and every byte above ASCII, which a terminal may read as one (0x9B starts a
+        // control sequence on some), are written as escapes.
+        if (c < 0x20 || c >= 0x7F) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);
             out += hex;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// Quotes a command-line word for a message, with control characters shown as \xNN so that the
-// message stays on one line.
+// Quotes a command-line word for a message, with control characters and bytes above ASCII shown
+// as \xNN, so that the message stays on one line and sends the terminal nothing it could act on.
 std::string QuoteWord(const char* text);
 
 enum class NumberError { None, NoDigits, NotANumber, OutOfRange };

@@ -80,8 +80,9 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
             opts.*(def->flag) = true;
             continue;
         }
-        // No value starts with a dash: numbers take no sign and display names never do.
-        if (i + 1 >= argc || argv[i + 1][0] == '-') {
+        // An option where its value should be means the value was left out; any other word is
+        // the value, and a number with a sign is then refused as no number.
+        if (i + 1 >= argc || FindOption(argv[i + 1]) != nullptr) {
             return Fail(std::string(def->name) + " needs a value");
         }
         const char* value = argv[++i];
@@ -170,4 +171,9 @@ bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarge
     }
     target = {options.root ? TargetKind::Root : TargetKind::OwnWindow, 0};
     return true;
+}
+
+std::string DisplayOpenError(const char* name) {
+    if (*name == '\0') return "no display to open: DISPLAY is not set";
+    return "cannot open the display " + QuoteWord(name);
 }

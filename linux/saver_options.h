@@ -61,3 +61,7 @@ struct DrawTarget {
 // window id is an error, told in `error`.
 bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarget& target,
                   std::string& error);
+
+// The line that says why the display `name` (as Xlib resolves it: empty when DISPLAY is unset and
+// no -display was given) could not be opened.
+std::string DisplayOpenError(const char* name);

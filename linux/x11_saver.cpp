@@ -7,12 +7,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
 #include <X11/keysym.h>
-#include <poll.h>
-#include <signal.h>
-#include <time.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -21,6 +17,7 @@
 #include "common/fps_text.h"
 #include "common/frame_parts.h"
 #include "common/icon.h"
+#include "linux/ending_signals.h"
 #include "linux/frame_placement.h"
 #include "linux/saver_renderer.h"
 #include "linux/x11_image.h"
@@ -77,58 +74,12 @@ bool layoutDue = true;      // the window's size or the monitors have changed
 bool repaintDue = true;     // part of the window lost its picture: black around the frame again
 bool endRequested = false;  // the user closed the window, or it was destroyed
 
-volatile std::sig_atomic_t endSignal = 0;
-sigset_t waitMask;  // the signal mask while waiting: the ending signals let through
-
-// ---------------------------------------------------------------------------------------------
-// Time and signals
-
-std::uint64_t NowMicros() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
-           static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-}
-
-// The millisecond tick count, since boot and wrapping at 2^32 as the Windows one does.
-std::uint32_t TickCount(std::uint64_t micros) {
-    return static_cast<std::uint32_t>(micros / 1000u);
-}
-
-extern "C" void OnEndingSignal(int) {
-    endSignal = 1;
-}
-
-// SIGTERM, SIGINT and SIGHUP end the run, even when the program was started with them ignored (a
-// script's background job ignores SIGINT), since that is how savers are told to stop. They are
-// held back except while the program waits, so that one arriving during a frame ends the wait
-// that follows it rather than slipping in before the wait begins. A lost connection is told by
-// Xlib rather than by SIGPIPE.
-void SetUpSignals() {
-    const int ending[] = {SIGTERM, SIGINT, SIGHUP};
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : ending) sigaddset(&held, sig);
-    sigprocmask(SIG_BLOCK, &held, &waitMask);
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    for (int sig : ending) {
-        sigdelset(&waitMask, sig);
-        sigaction(sig, &action, nullptr);
-    }
-    signal(SIGPIPE, SIG_IGN);
-}
-
 // Waits until the X server has something to say, an ending signal comes or `timeout`
 // microseconds pass (no limit when negative).
 void WaitForX(std::int64_t timeout) {
     XFlush(display);
     if (XEventsQueued(display, QueuedAlready) > 0) return;
-    pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-    timespec limit = {static_cast<time_t>(timeout / 1000000),
-                      static_cast<long>(timeout % 1000000) * 1000};
-    ppoll(&connection, 1, timeout < 0 ? nullptr : &limit, &waitMask);
+    WaitForReading(ConnectionNumber(display), timeout);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,6 +136,11 @@ bool TakeWindow(Window id, long events, XWindowAttributes& attributes) {
     const Status found = XGetWindowAttributes(display, id, &attributes);
     if (EndErrorCatch(display) || found == 0) {
         std::fprintf(stderr, "pellinscr: there is no window 0x%lx on the display\n", id);
+        return false;
+    }
+    if (attributes.c_class == InputOnly) {
+        std::fprintf(stderr, "pellinscr: window 0x%lx is input-only: nothing can be drawn on it\n",
+                     id);
         return false;
     }
     window = id;
@@ -504,7 +460,7 @@ void HandlePendingEvents() {
 }
 
 bool RunEnded() {
-    return endSignal != 0 || endRequested || WatchedWindowGone() || XRequestFailed();
+    return EndSignalled() || endRequested || WatchedWindowGone() || XRequestFailed();
 }
 
 // Asks for the display's power state once a period, where the server tells it.
@@ -595,11 +551,11 @@ void RunFrames(const SaverOptions& options) {
 }  // namespace
 
 int RunSaver(const SaverOptions& options, const DrawTarget& target) {
-    SetUpSignals();
-    display = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
+    SetUpEndingSignals();
+    const char* name = options.display.empty() ? nullptr : options.display.c_str();
+    display = XOpenDisplay(name);
     if (display == nullptr) {
-        std::fprintf(stderr, "pellinscr: cannot open the display '%s'\n",
-                     XDisplayName(options.display.c_str()));
+        std::fprintf(stderr, "pellinscr: %s\n", DisplayOpenError(XDisplayName(name)).c_str());
         return 1;
     }
     InstallXErrorHandlers();

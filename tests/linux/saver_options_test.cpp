@@ -84,7 +84,9 @@ const ErrorCase errorCases[] = {
     {{"-points", "0x10"}, "-points: '0x10' is not a decimal number"},
     {{"-points", ""}, "-points: '' is not a decimal number"},
     {{"-points"}, "-points needs a value"},
-    {{"-points", "-5"}, "-points needs a value"},
+    {{"-points", "-5"}, "-points: '-5' is not a decimal number"},
+    {{"-points", "-1"}, "-points: '-1' is not a decimal number"},
+    {{"-points", "\xC3\xA9\x9B"}, "-points: '\\xC3\\xA9\\x9B' is not a decimal number"},
     {{"-points", "-fps"}, "-points needs a value"},
     {{"-delay", "10000001"}, "-delay: '10000001' is out of range 0..10000000"},
     {{"-window-id", "0"}, "-window-id: '0' is out of range 1..4294967295"},
@@ -202,3 +204,9 @@ TEST(ChooseTarget, AHandedOverValueThatIsNoWindowIsAnError) {
 }
 
 }  // namespace
+
+TEST(DisplayOpenError, SaysWhenNoDisplayIsSetAndQuotesAnyOther) {
+    EXPECT_EQ(DisplayOpenError(""), "no display to open: DISPLAY is not set");
+    EXPECT_EQ(DisplayOpenError(":7"), "cannot open the display ':7'");
+    EXPECT_EQ(DisplayOpenError("\x1b[2J:7\xC3"), "cannot open the display '\\x1B[2J:7\\xC3'");
+}

@@ -68,11 +68,12 @@ gone_within_ten_seconds() {
     done
 }
 
-# Makes a blue width x height window of another client at (20, 20): window_id, window_pid.
+# Makes a blue width x height window of another client at (20, 20), or with "input-only" as $3 one
+# on which nothing can be drawn: window_id, window_pid.
 make_window() {
     local out="$RUN_DIR/window.id"
     rm -f "$out"
-    "$TEST_WINDOW" make "$1" "$2" >"$out" &
+    "$TEST_WINDOW" "${3:-make}" "$1" "$2" >"$out" &
     window_pid=$!
     for _ in $(seq 100); do
         [ -s "$out" ] && break

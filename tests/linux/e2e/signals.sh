@@ -3,7 +3,8 @@
 # the frames run at their pace, ten times while they run flat out at the most points, and while a
 # still frame waits; then SIGINT and SIGHUP. Each must end pellinscr with exit code 0, its shared
 # memory gone and the window it was given left alone. The time from the signal to the end is
-# measured and reported; the check allows it five seconds.
+# measured and reported; the check allows it five seconds. SIGTERM also ends it while the X server
+# does not answer.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
@@ -50,6 +51,21 @@ ten_terms "flat out, 99999 points" -delay 0 -points 99999
 ten_terms "a still frame" -still -points 99999
 
 check "the given window is still there" xdotool getwindowgeometry "$window_id" >/dev/null
+
+# An X server that has stopped answering (stopped with SIGSTOP here, as a hung server would be):
+# the program's requests go unanswered and its output backs up, and SIGTERM must end it all the
+# same, well within a second.
+for options in "-delay 0 -points 99999" "-fps" "-still"; do
+    start_saver -window-id "$window_id" $options
+    sleep 0.7
+    kill -STOP "${xvfb_pids[0]}"
+    sleep 0.5
+    end_by_signal TERM
+    kill -CONT "${xvfb_pids[0]}"
+    expect "'$options', the server stopped: SIGTERM ends it with exit code 0" "$signal_exit" 0
+    check "'$options', the server stopped: within a second ($signal_ms ms)" \
+        awk -v ms="$signal_ms" 'BEGIN { exit !(ms < 1000) }'
+done
 
 for sig in INT HUP; do
     start_saver -fps

@@ -1,6 +1,8 @@
 // The end-to-end runs' X client, standing in for the programs that give pellinscr a window:
 //   test-window make WIDTH HEIGHT   makes a mapped window at (20, 20), its background blue, prints
 //                                   its id in hex and keeps it until the client is ended
+//   test-window input-only W H      the same, but an input-only window, on which nothing can be
+//                                   drawn
 //   test-window close ID            asks the window's owner to close it, as a window manager's
 //                                   close button does (WM_DELETE_WINDOW)
 #include <X11/Xlib.h>
@@ -13,15 +15,19 @@
 
 namespace {
 
-int Make(Display* display, unsigned width, unsigned height) {
+int Make(Display* display, unsigned width, unsigned height, bool inputOnly) {
     const int screen = DefaultScreen(display);
     XColor blue = {};
     blue.red = 0x3030;
     blue.green = 0x6060;
     blue.blue = 0xA0A0;
     XAllocColor(display, DefaultColormap(display, screen), &blue);
-    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 20, 20, width,
-                                              height, 0, 0, blue.pixel);
+    XSetWindowAttributes none = {};
+    const Window window = inputOnly
+                              ? XCreateWindow(display, RootWindow(display, screen), 20, 20, width,
+                                              height, 0, 0, InputOnly, CopyFromParent, 0, &none)
+                              : XCreateSimpleWindow(display, RootWindow(display, screen), 20, 20,
+                                                    width, height, 0, 0, blue.pixel);
     XStoreName(display, window, "test-window");
     XMapWindow(display, window);
     XSync(display, False);
@@ -52,13 +58,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "test-window: no display\n");
         return 1;
     }
-    if (argc == 4 && std::strcmp(argv[1], "make") == 0) {
+    if (argc == 4 &&
+        (std::strcmp(argv[1], "make") == 0 || std::strcmp(argv[1], "input-only") == 0)) {
         return Make(display, static_cast<unsigned>(std::atoi(argv[2])),
-                    static_cast<unsigned>(std::atoi(argv[3])));
+                    static_cast<unsigned>(std::atoi(argv[3])), argv[1][0] == 'i');
     }
     if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
         return Close(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
     }
-    std::fprintf(stderr, "usage: test-window make WIDTH HEIGHT | close ID\n");
+    std::fprintf(stderr, "usage: test-window make|input-only WIDTH HEIGHT | close ID\n");
     return 2;
 }

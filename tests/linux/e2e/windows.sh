@@ -190,6 +190,18 @@ expect "a handed-over value that is no window: exit code 2" "$?" 2
 "$SAVER" -window-id 0x7ffffff 2>"$RUN_DIR/err.txt"
 expect "a window id that names no window: exit code 1" "$?" 1
 check "and says so" grep -q 'no window 0x7ffffff' "$RUN_DIR/err.txt"
+env -u DISPLAY "$SAVER" 2>"$RUN_DIR/err.txt"
+expect "no DISPLAY: exit code 1" "$?" 1
+check "and one line says DISPLAY is not set" test "$(cat "$RUN_DIR/err.txt")" = "pellinscr: no display to open: DISPLAY is not set"
+DISPLAY=$'\x1b[2J:99' "$SAVER" 2>"$RUN_DIR/err.txt"
+check "a display name that cannot be opened is quoted, its controls escaped" \
+    test "$(cat "$RUN_DIR/err.txt")" = "pellinscr: cannot open the display '\x1B[2J:99'"
+make_window 300 200 input-only
+"$SAVER" -window-id "$window_id" 2>"$RUN_DIR/err.txt"
+expect "an input-only window: exit code 1" "$?" 1
+check "and one line says nothing can be drawn on it" \
+    test "$(wc -l <"$RUN_DIR/err.txt") $(grep -c 'is input-only: nothing can be drawn on it' "$RUN_DIR/err.txt")" = "1 1"
+end_window
 "$SAVER" --help >"$RUN_DIR/out.txt"
 expect "--help: exit code 0" "$?" 0
 check "--help: names every option" grep -q -- '-window-id' "$RUN_DIR/out.txt"
