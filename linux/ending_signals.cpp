@@ -62,18 +62,19 @@ bool EndSignalled() {
     return endSignal != 0;
 }
 
-void WaitForReading(int fd, std::int64_t timeout) {
+bool WaitForReading(int fd, std::int64_t timeout) {
     // Held from the look at the flag until the wait lets them through, so that none slips in
     // between and leaves the wait to run its course.
     sigset_t before;
     sigprocmask(SIG_BLOCK, &endingSignals, &before);
+    pollfd input = {fd, POLLIN, 0};
     if (endSignal == 0) {
-        pollfd input = {fd, POLLIN, 0};
         timespec limit = {static_cast<time_t>(timeout / 1000000),
                           static_cast<long>(timeout % 1000000) * 1000};
-        ppoll(&input, 1, timeout < 0 ? nullptr : &limit, &runMask);
+        if (ppoll(&input, 1, timeout < 0 ? nullptr : &limit, &runMask) <= 0) input.revents = 0;
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    return input.revents != 0;
 }
 
 std::uint64_t NowMicros() {

@@ -1,9 +1,11 @@
-// Entry of the X11 screen saver: reads the command line and the window handed over, then runs.
+// Entry of the Linux saver: reads the command line and the window handed over, then runs on
+// Wayland or on X11.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "linux/saver_options.h"
+#include "linux/wayland_saver.h"
 #include "linux/x11_saver.h"
 
 int main(int argc, char* argv[]) {
@@ -13,9 +15,14 @@ int main(int argc, char* argv[]) {
         return std::fflush(stdout) == 0 ? 0 : 2;
     }
     std::string error = parsed.error;
+    const char* handedOver = std::getenv("XSCREENSAVER_WINDOW");
+    if (parsed.status == SaverParse::Run &&
+        UsesWayland(parsed.options, std::getenv("WAYLAND_DISPLAY"), handedOver)) {
+        return RunWaylandSaver(parsed.options);
+    }
     DrawTarget target = {};
     if (parsed.status == SaverParse::Run &&
-        ChooseTarget(parsed.options, std::getenv("XSCREENSAVER_WINDOW"), target, error)) {
+        ChooseTarget(parsed.options, handedOver, target, error)) {
         return RunSaver(parsed.options, target);
     }
     std::fprintf(stderr, "pellinscr: %s\n", error.c_str());

@@ -34,6 +34,7 @@ const OptionDef Options[] = {
     {"-count", OptionKind::Number, 1, U32Max, &SaverOptions::count, nullptr},
     {"-tick-step", OptionKind::Number, 0, U32Max, &SaverOptions::tickStep,
      &SaverOptions::tickStepGiven},
+    {"-wayland", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::wayland},
 };
 constexpr std::size_t OptionTotal = sizeof Options / sizeof Options[0];
 
@@ -106,6 +107,8 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
         if (def->flag != nullptr) opts.*(def->flag) = true;
     }
     if (opts.count != 0 && opts.still) return Fail("-count and -still exclude each other");
+    if (opts.wayland && (opts.root || opts.windowId != 0 || !opts.display.empty()))
+        return Fail("-wayland excludes -root, -window-id and -display");
     result.status = SaverParse::Run;
     return result;
 }
@@ -125,12 +128,16 @@ std::string SaverUsageText() {
            "                   (inside the window of $XSCREENSAVER_WINDOW when that is set)\n"
            "  -window-id ID    draw on the window ID, decimal or 0x hexadecimal\n"
            "  -display NAME    the X display (default $DISPLAY)\n"
+           "  -wayland         a Wayland client, full screen on every output\n"
            "  -help, --help    show this text and exit\n"
            "\n"
            "Without -window-id the program draws on the window $XSCREENSAVER_WINDOW names,\n"
            "as XScreenSaver and xsecurelock hand it over; without that and -root, in a\n"
            "480 x 480 window of its own, which q or Escape closes. In a window smaller than\n"
            "the frame the frame is shrunk to the window's height, every point white.\n"
+           "Started in a Wayland session ($WAYLAND_DISPLAY set) with none of -window-id,\n"
+           "$XSCREENSAVER_WINDOW, -root and -display, or with -wayland, it covers every\n"
+           "output full screen until a key, a button or an ending signal.\n"
            "\n"
            "For tests and pictures:\n"
            "  -frame F         start at frame F of the cycle, 0..4294967295 (default 0)\n"
@@ -176,4 +183,11 @@ bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarge
 std::string DisplayOpenError(const char* name) {
     if (*name == '\0') return "no display to open: DISPLAY is not set";
     return "cannot open the display " + QuoteWord(name);
+}
+
+bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const char* handedOver) {
+    const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+    const bool x11Asked =
+        options.root || options.windowId != 0 || !options.display.empty() || set(handedOver);
+    return options.wayland || (set(waylandDisplay) && !x11Asked);
 }

@@ -24,6 +24,7 @@ struct SaverOptions {
     std::uint32_t count = 0;             // frames to draw before ending; 0 for no end
     std::uint32_t tickStep = 0;  // tick count from one frame to the next, when tickStepGiven
     bool tickStepGiven = false;  // else each frame takes the time it starts at
+    bool wayland = false;        // a Wayland client, whatever else is set
 
     bool operator==(const SaverOptions&) const = default;
 };
@@ -61,6 +62,11 @@ struct DrawTarget {
 // window id is an error, told in `error`.
 bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarget& target,
                   std::string& error);
+
+// Whether the program is a Wayland client: with -wayland, or when it was started in a Wayland
+// session (`waylandDisplay`, WAYLAND_DISPLAY, null or empty when unset) and was given none of the
+// X11 ways to a window: -window-id, XSCREENSAVER_WINDOW (`handedOver`), -root or -display.
+bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const char* handedOver);
 
 // The line that says why the display `name` (as Xlib resolves it: empty when DISPLAY is unset and
 // no -display was given) could not be opened.

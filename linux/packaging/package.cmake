@@ -27,7 +27,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "into the next shape every twenty seconds or so; nearer points are brighter."
   "Every frame is drawn by the program's own renderer, centred on every monitor."
   "It runs under XScreenSaver, which lists it as PellinScr, as the saver of"
-  "xsecurelock, or in a window of its own.")
+  "xsecurelock, or in a window of its own; on Wayland it covers every output,"
+  "started by an idle daemon such as swayidle.")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_INSTALLED_DIRECTORIES "${deb_extra};/")

@@ -51,6 +51,7 @@ const RunCase runCases[] = {
          o.tickStepGiven = true;
          o.count = 40;
      })},
+    {{"-wayland", "-fps"}, With([](SaverOptions& o) { o.wayland = o.fps = true; })},
     // XScreenSaver's settings compose the command from the description's arguments.
     {{"-root", "-points", "20000", "-delay", "50000", "-fps"}, With([](SaverOptions& o) {
          o.root = o.fps = true;
@@ -101,6 +102,9 @@ const ErrorCase errorCases[] = {
     {{"-po\x01nts"}, "unknown option '-po\\x01nts' (see --help)"},
     {{"root"}, "unexpected argument 'root' (options start with -)"},
     {{"-still", "-count", "5"}, "-count and -still exclude each other"},
+    {{"-wayland", "-root"}, "-wayland excludes -root, -window-id and -display"},
+    {{"-window-id", "7", "-wayland"}, "-wayland excludes -root, -window-id and -display"},
+    {{"-wayland", "-display", ":1"}, "-wayland excludes -root, -window-id and -display"},
     // The first problem is told, even when help is asked for after it.
     {{"-bogus", "--help"}, "unknown option '-bogus' (see --help)"},
 };
@@ -209,4 +213,34 @@ TEST(DisplayOpenError, SaysWhenNoDisplayIsSetAndQuotesAnyOther) {
     EXPECT_EQ(DisplayOpenError(""), "no display to open: DISPLAY is not set");
     EXPECT_EQ(DisplayOpenError(":7"), "cannot open the display ':7'");
     EXPECT_EQ(DisplayOpenError("\x1b[2J:7\xC3"), "cannot open the display '\\x1B[2J:7\\xC3'");
+}
+
+TEST(UsesWayland, InAWaylandSessionUnlessGivenAnX11WayToAWindow) {
+    const auto options = [](std::vector<const char*> words) {
+        words.insert(words.begin(), "pellinscr");
+        return ParseSaverCommandLine(static_cast<int>(words.size()), words.data()).options;
+    };
+    const struct {
+        std::vector<const char*> words;
+        const char *waylandDisplay, *handedOver;
+        bool wayland;
+    } cases[] = {
+        {{}, "wayland-0", nullptr, true},
+        {{"-fps", "-points", "9"}, "wayland-0", "", true},
+        {{}, nullptr, nullptr, false},
+        {{}, "", nullptr, false},
+        {{"-root"}, "wayland-0", nullptr, false},
+        {{"-window-id", "0x400001"}, "wayland-0", nullptr, false},
+        {{"-display", ":0"}, "wayland-0", nullptr, false},
+        {{"-root"}, "wayland-0", "0x400001", false},  // under XScreenSaver in a Wayland session
+        {{}, "wayland-0", "0x400001", false},
+        {{"-wayland"}, nullptr, nullptr, true},
+        {{"-wayland"}, nullptr, "0x400001", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UsesWayland(options(c.words), c.waylandDisplay, c.handedOver), c.wayland)
+            << (c.words.empty() ? "" : c.words[0]) << ", WAYLAND_DISPLAY "
+            << (c.waylandDisplay ? c.waylandDisplay : "unset") << ", XSCREENSAVER_WINDOW "
+            << (c.handedOver ? c.handedOver : "unset");
+    }
 }

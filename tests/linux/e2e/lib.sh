@@ -1,7 +1,8 @@
-# Shared by the X11 program's end-to-end scripts: the real build/native/pellinscr on virtual X
-# screens of the scripts' own (Xvfb), driven with real X input (xdotool) and checked on
-# screenshots (ImageMagick's import) against the frames of build/native/render-frames. The
-# scripts source this file from the project root; scripts/test-linux runs them all.
+# Shared by the Linux saver's end-to-end scripts: the real build/native/pellinscr on virtual X
+# screens of the scripts' own (Xvfb) or in a headless Wayland compositor, driven with real input
+# (xdotool, a virtual keyboard) and checked on screenshots (ImageMagick's import, grim) against
+# the frames of build/native/render-frames. The scripts source this file from the project root;
+# scripts/test-linux runs them all.
 
 BUILD_DIR=${BUILD_DIR:-build/native}
 SAVER="$PWD/$BUILD_DIR/pellinscr"
@@ -12,6 +13,14 @@ window_pid=
 xvfb_pids=()
 
 . tests/checks.sh
+
+# The first fenced block of the README after the line that holds the text $1.
+readme_block() {
+    awk -v heading="$1" '
+        index($0, heading) { found = 1; next }
+        found && /^```/ { if (inside) exit; inside = 1; next }
+        inside { print }' README.md
+}
 
 # A figure measured, not checked.
 report() { echo "info  $*"; }

@@ -80,14 +80,6 @@ EOF
     start_daemon_with "$RUN_DIR/own.xscreensaver"
 }
 
-# The first fenced block of the README after the line that holds the text $1.
-readme_block() {
-    awk -v heading="$1" '
-        index($0, heading) { found = 1; next }
-        found && /^```/ { if (inside) exit; inside = 1; next }
-        inside { print }' README.md
-}
-
 # The pellinscr process the daemon started, once there is one (up to ten seconds).
 hack_pid() { pellinscr_pid -u "$daemon_user"; }
 

@@ -30,7 +30,7 @@ check "lintian finds no error in it" test $? -eq 0
 sed 's/^/      /' "$RUN_DIR/lintian.log" | grep -v 'root privileges'
 field() { dpkg-deb -f "$deb" "$1"; }
 expect "its dependencies are computed from the program" \
-    "$(field Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | tr '\n' ' ')" "libc6 libgcc-s1 libstdc++6 libx11-6 libxext6 libxrandr2 "
+    "$(field Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | tr '\n' ' ')" "libc6 libgcc-s1 libstdc++6 libwayland-client0 libx11-6 libxext6 libxrandr2 "
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's#^\./#/#' | grep -v '/$' | sort)
 expect "it holds the program, its settings description, man page, copyright and changelog" "$contents" "$(printf '%s\n' \
     /usr/libexec/xscreensaver/pellinscr /usr/share/doc/pellinscr/changelog.Debian.gz /usr/share/doc/pellinscr/copyright \

@@ -1,0 +1,514 @@
+// The Linux saver's run on Wayland: a full-screen surface on every output, the frame unscaled in
+// the middle of each, drawn when the compositor asks for a frame, until a signal, a key, a button
+// or the compositor ends it.
+#include "linux/wayland_saver.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/format_decimal.h"
+#include "common/fps_text.h"
+#include "common/readout_glyphs.h"
+#include "common/screen_layout.h"
+#include "linux/ending_signals.h"
+#include "linux/saver_renderer.h"
+#include "render/scene.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+constexpr std::uint32_t ReadoutPixel = 0x00001F00u;  // dark green, as on X11
+constexpr std::uint64_t ReadoutPeriod = 500000;      // microseconds
+
+// ---------------------------------------------------------------------------------------------
+// State of the run
+
+// One of a surface's two buffers, in memory shared with the compositor.
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    std::uint32_t* pixels = nullptr;
+    bool held = false;  // the compositor has it and may still read it
+    bool blank = true;  // never shown: black all over, and to be sent whole
+};
+
+// An output and the full-screen surface on it.
+struct Screen {
+    std::uint32_t name = 0;  // the output's global in the registry
+    wl_output* output = nullptr;
+    std::int32_t scale = 1;
+    std::int32_t modeWidth = 0, modeHeight = 0;  // the output's mode, in its pixels
+    wl_surface* surface = nullptr;
+    xdg_surface* shell = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    std::int32_t width = 0, height = 0;                // the buffers' size, in the output's pixels
+    std::int32_t pendingWidth = 0, pendingHeight = 0;  // of the configure not yet acknowledged
+    bool configured = false;
+    wl_callback* frameCallback = nullptr;  // asked for, not yet come: the compositor is drawing
+    std::uint32_t shownFrame = 0;          // the number of the frame shown last, 0 for none
+    int memory = -1;
+    std::size_t memorySize = 0;
+    void* mapped = nullptr;
+    Buffer buffers[2];
+};
+
+wl_display* display = nullptr;
+wl_registry* registry = nullptr;
+wl_compositor* compositor = nullptr;
+wl_shm* shm = nullptr;
+xdg_wm_base* shell = nullptr;
+wl_seat* seat = nullptr;
+wl_keyboard* keyboard = nullptr;
+wl_pointer* pointer = nullptr;
+std::vector<std::unique_ptr<Screen>> screens;
+
+const std::uint32_t* frame = nullptr;  // the last frame built
+std::uint32_t frameNumber = 0;         // how many have been built
+bool showReadout = false;
+bool endRequested = false;  // a key, a button, or the compositor closed a surface
+bool connectionLost = false;
+
+// ---------------------------------------------------------------------------------------------
+// Buffers
+
+void FreeBuffers(Screen& s) {
+    for (Buffer& b : s.buffers) {
+        if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
+        b = {};
+    }
+    if (s.mapped != nullptr) munmap(s.mapped, s.memorySize);
+    if (s.memory >= 0) close(s.memory);
+    s.mapped = nullptr;
+    s.memory = -1;
+    s.memorySize = 0;
+}
+
+extern "C" void OnBufferRelease(void* data, wl_buffer*) {
+    static_cast<Buffer*>(data)->held = false;
+}
+const wl_buffer_listener BufferListener = {OnBufferRelease};
+
+// Two buffers of the surface's size in one piece of shared memory, black.
+bool MakeBuffers(Screen& s) {
+    FreeBuffers(s);
+    const std::size_t bytes = static_cast<std::size_t>(s.width) * s.height * 4;
+    s.memory = memfd_create("pellinscr", MFD_CLOEXEC);
+    if (s.memory < 0 || ftruncate(s.memory, static_cast<off_t>(2 * bytes)) != 0) return false;
+    s.memorySize = 2 * bytes;
+    s.mapped = mmap(nullptr, s.memorySize, PROT_READ | PROT_WRITE, MAP_SHARED, s.memory, 0);
+    if (s.mapped == MAP_FAILED) {
+        s.mapped = nullptr;
+        return false;
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(shm, s.memory, static_cast<std::int32_t>(s.memorySize));
+    for (int k = 0; k < 2; ++k) {
+        Buffer& b = s.buffers[k];
+        b.buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(k * bytes), s.width,
+                                             s.height, s.width * 4, WL_SHM_FORMAT_XRGB8888);
+        b.pixels = reinterpret_cast<std::uint32_t*>(static_cast<char*>(s.mapped) + k * bytes);
+        wl_buffer_add_listener(b.buffer, &BufferListener, &b);
+    }
+    wl_shm_pool_destroy(pool);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void DrawReadout(std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::int32_t x,
+                 std::int32_t y) {
+    const char* text = numberText + FpsTextStart;
+    for (int k = 0; k < FpsTextLength; ++k) {
+        for (int py = 0; py < GlyphHeight; ++py) {
+            for (int px = 0; px < GlyphAdvance; ++px) {
+                const int cx = x + k * GlyphAdvance + px, cy = y + py;
+                if (cx < 0 || cx >= width || cy < 0 || cy >= height) continue;
+                const bool lit = GlyphCellLit(text[k], px / ReadoutCell, py / ReadoutCell);
+                pixels[cy * width + cx] = lit ? ReadoutPixel : 0;
+            }
+        }
+    }
+}
+
+extern "C" void OnFrameDone(void* data, wl_callback* callback, std::uint32_t) {
+    auto* s = static_cast<Screen*>(data);
+    wl_callback_destroy(callback);
+    s->frameCallback = nullptr;
+}
+const wl_callback_listener FrameListener = {OnFrameDone};
+
+// Whether the screen can take a new picture now: configured, the compositor done with the last
+// one, and a buffer free.
+Buffer* FreeBuffer(Screen& s) {
+    if (!s.configured || s.frameCallback != nullptr || s.mapped == nullptr) return nullptr;
+    for (Buffer& b : s.buffers) {
+        if (!b.held) return &b;
+    }
+    return nullptr;
+}
+
+// Puts the last frame, unscaled, in the middle of the screen's free buffer (the readout on the
+// first screen) and hands the buffer over.
+void Show(Screen& s, Buffer& b, bool readout) {
+    const ScreenRect whole = {0, 0, s.width, s.height};
+    const ScreenLayout layout = LayOutScreens(whole, &whole, 1);
+    const FrameBlit& blit = layout.blits[0];
+    if (b.blank) std::fill(b.pixels, b.pixels + s.width * s.height, 0u);
+    for (std::int32_t row = 0; row < blit.height; ++row) {
+        // The frame's rows run bottom-up.
+        const std::uint32_t* source =
+            frame + (FrameSize - 1 - (blit.frameY + row)) * FrameSize + blit.frameX;
+        std::memcpy(b.pixels + (blit.y + row) * s.width + blit.x, source,
+                    static_cast<std::size_t>(blit.width) * 4);
+    }
+    if (readout) DrawReadout(b.pixels, s.width, s.height, layout.readoutX, layout.readoutY);
+    wl_surface_attach(s.surface, b.buffer, 0, 0);
+    if (b.blank) {
+        wl_surface_damage_buffer(s.surface, 0, 0, s.width, s.height);
+    } else {
+        wl_surface_damage_buffer(s.surface, blit.x, blit.y, blit.width, blit.height);
+        if (readout) {
+            wl_surface_damage_buffer(s.surface, layout.readoutX, layout.readoutY,
+                                     FpsTextLength * GlyphAdvance, GlyphHeight);
+        }
+    }
+    b.blank = false;
+    b.held = true;
+    s.frameCallback = wl_surface_frame(s.surface);
+    wl_callback_add_listener(s.frameCallback, &FrameListener, &s);
+    wl_surface_commit(s.surface);
+    s.shownFrame = frameNumber;
+}
+
+// Shows the last frame on every screen that can take it and does not show it yet.
+void ShowFrame() {
+    if (frame == nullptr) return;
+    for (std::size_t k = 0; k < screens.size(); ++k) {
+        Screen& s = *screens[k];
+        if (s.shownFrame == frameNumber) continue;
+        if (Buffer* b = FreeBuffer(s)) Show(s, *b, showReadout && k == 0);
+    }
+}
+
+bool AnyScreenReady() {
+    return std::any_of(screens.begin(), screens.end(),
+                       [](const auto& s) { return FreeBuffer(*s) != nullptr; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Surfaces and outputs
+
+extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    auto* s = static_cast<Screen*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    // The size comes in the surface's own units; the buffers are in the output's pixels.
+    std::int32_t width = s->pendingWidth * s->scale, height = s->pendingHeight * s->scale;
+    if (width <= 0 || height <= 0) width = s->modeWidth, height = s->modeHeight;
+    if (width <= 0 || height <= 0) width = height = FrameSize;
+    if (!s->configured || width != s->width || height != s->height) {
+        s->width = width;
+        s->height = height;
+        if (!MakeBuffers(*s)) std::fprintf(stderr, "pellinscr: no memory for a screen's picture\n");
+    }
+    wl_surface_set_buffer_scale(s->surface, s->scale);
+    s->configured = true;
+    s->shownFrame = 0;  // shown again, at the new size
+}
+const xdg_surface_listener ShellSurfaceListener = {OnShellSurfaceConfigure};
+
+extern "C" void OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width,
+                                    std::int32_t height, wl_array*) {
+    auto* s = static_cast<Screen*>(data);
+    s->pendingWidth = width;
+    s->pendingHeight = height;
+}
+extern "C" void OnToplevelClose(void*, xdg_toplevel*) {
+    endRequested = true;
+}
+extern "C" void OnToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+extern "C" void OnToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+const xdg_toplevel_listener ToplevelListener = {OnToplevelConfigure, OnToplevelClose,
+                                                OnToplevelBounds, OnToplevelCapabilities};
+
+// A full-screen surface on the output, once the output has told its scale.
+void MakeSurface(Screen& s) {
+    s.surface = wl_compositor_create_surface(compositor);
+    // No input region is taken from the surface, so that a button or a key on it still reaches it;
+    // an empty opaque region is no promise, so the whole is declared opaque: it is.
+    wl_region* opaque = wl_compositor_create_region(compositor);
+    wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_set_opaque_region(s.surface, opaque);
+    wl_region_destroy(opaque);
+    s.shell = xdg_wm_base_get_xdg_surface(shell, s.surface);
+    xdg_surface_add_listener(s.shell, &ShellSurfaceListener, &s);
+    s.toplevel = xdg_surface_get_toplevel(s.shell);
+    xdg_toplevel_add_listener(s.toplevel, &ToplevelListener, &s);
+    xdg_toplevel_set_title(s.toplevel, "PellinScr");
+    xdg_toplevel_set_app_id(s.toplevel, "pellinscr");
+    xdg_toplevel_set_fullscreen(s.toplevel, s.output);
+    wl_surface_commit(s.surface);
+}
+
+void DestroyScreen(Screen& s) {
+    if (s.frameCallback != nullptr) wl_callback_destroy(s.frameCallback);
+    if (s.toplevel != nullptr) xdg_toplevel_destroy(s.toplevel);
+    if (s.shell != nullptr) xdg_surface_destroy(s.shell);
+    if (s.surface != nullptr) wl_surface_destroy(s.surface);
+    FreeBuffers(s);
+    if (s.output != nullptr) wl_output_release(s.output);
+}
+
+extern "C" void OnOutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
+                                 std::int32_t, std::int32_t, const char*, const char*,
+                                 std::int32_t) {}
+extern "C" void OnOutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
+                             std::int32_t height, std::int32_t) {
+    auto* s = static_cast<Screen*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) s->modeWidth = width, s->modeHeight = height;
+}
+extern "C" void OnOutputDone(void* data, wl_output*) {
+    auto* s = static_cast<Screen*>(data);
+    // A later change of scale or mode comes with a new configure of the surface.
+    if (s->surface == nullptr) MakeSurface(*s);
+}
+extern "C" void OnOutputScale(void* data, wl_output*, std::int32_t factor) {
+    static_cast<Screen*>(data)->scale = std::max(factor, 1);
+}
+extern "C" void OnOutputName(void*, wl_output*, const char*) {}
+const wl_output_listener OutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
+                                           OnOutputScale,    OnOutputName, OnOutputName};
+
+// ---------------------------------------------------------------------------------------------
+// Input: a key or a button ends the run; the pointer is hidden over the surfaces.
+
+extern "C" void OnKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) {
+    close(fd);
+}
+extern "C" void OnKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+extern "C" void OnKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+extern "C" void OnKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
+                      std::uint32_t state) {
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) endRequested = true;
+}
+extern "C" void OnModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
+                            std::uint32_t, std::uint32_t) {}
+extern "C" void OnRepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+const wl_keyboard_listener KeyboardListener = {OnKeymap, OnKeyboardEnter, OnKeyboardLeave,
+                                               OnKey,    OnModifiers,     OnRepeatInfo};
+
+extern "C" void OnPointerEnter(void*, wl_pointer* p, std::uint32_t serial, wl_surface*, wl_fixed_t,
+                               wl_fixed_t) {
+    wl_pointer_set_cursor(p, serial, nullptr, 0, 0);
+}
+extern "C" void OnPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+extern "C" void OnPointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {}
+extern "C" void OnPointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
+                                std::uint32_t state) {
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) endRequested = true;
+}
+extern "C" void OnPointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+extern "C" void OnPointerFrame(void*, wl_pointer*) {}
+extern "C" void OnPointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
+extern "C" void OnPointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+extern "C" void OnPointerAxisSteps(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+const wl_pointer_listener PointerListener = {
+    OnPointerEnter, OnPointerLeave,      OnPointerMotion,   OnPointerButton,    OnPointerAxis,
+    OnPointerFrame, OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisSteps, OnPointerAxisSteps};
+
+extern "C" void OnSeatCapabilities(void*, wl_seat* s, std::uint32_t caps) {
+    const bool hasKeyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
+    const bool hasPointer = caps & WL_SEAT_CAPABILITY_POINTER;
+    if (hasKeyboard && keyboard == nullptr) {
+        keyboard = wl_seat_get_keyboard(s);
+        wl_keyboard_add_listener(keyboard, &KeyboardListener, nullptr);
+    } else if (!hasKeyboard && keyboard != nullptr) {
+        wl_keyboard_release(keyboard);
+        keyboard = nullptr;
+    }
+    if (hasPointer && pointer == nullptr) {
+        pointer = wl_seat_get_pointer(s);
+        wl_pointer_add_listener(pointer, &PointerListener, nullptr);
+    } else if (!hasPointer && pointer != nullptr) {
+        wl_pointer_release(pointer);
+        pointer = nullptr;
+    }
+}
+extern "C" void OnSeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener SeatListener = {OnSeatCapabilities, OnSeatName};
+
+// ---------------------------------------------------------------------------------------------
+// The registry
+
+extern "C" void OnPing(void*, xdg_wm_base* base, std::uint32_t serial) {
+    xdg_wm_base_pong(base, serial);
+}
+const xdg_wm_base_listener ShellListener = {OnPing};
+
+template <class T>
+T* Bind(std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
+        std::uint32_t wanted) {
+    return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+extern "C" void OnGlobal(void*, wl_registry*, std::uint32_t name, const char* interface,
+                         std::uint32_t version) {
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4) {
+        compositor = Bind<wl_compositor>(name, &wl_compositor_interface, version, 4);
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+        shm = Bind<wl_shm>(name, &wl_shm_interface, version, 1);
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+        shell = Bind<xdg_wm_base>(name, &xdg_wm_base_interface, version, 1);
+        xdg_wm_base_add_listener(shell, &ShellListener, nullptr);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && seat == nullptr &&
+               version >= 5) {
+        seat = Bind<wl_seat>(name, &wl_seat_interface, version, 5);
+        wl_seat_add_listener(seat, &SeatListener, nullptr);
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 3) {
+        auto screen = std::make_unique<Screen>();
+        screen->name = name;
+        screen->output = Bind<wl_output>(name, &wl_output_interface, version, 3);
+        wl_output_add_listener(screen->output, &OutputListener, screen.get());
+        screens.push_back(std::move(screen));
+    }
+}
+
+extern "C" void OnGlobalRemove(void*, wl_registry*, std::uint32_t name) {
+    for (auto it = screens.begin(); it != screens.end(); ++it) {
+        if ((*it)->name == name) {
+            DestroyScreen(**it);
+            screens.erase(it);
+            return;
+        }
+    }
+}
+const wl_registry_listener RegistryListener = {OnGlobal, OnGlobalRemove};
+
+// ---------------------------------------------------------------------------------------------
+// The loop
+
+// Dispatches what the compositor has said and waits for more, at most `timeout` microseconds
+// (no limit when negative) or until an ending signal. False once the connection is lost.
+bool Dispatch(std::int64_t timeout) {
+    while (wl_display_prepare_read(display) != 0) {
+        if (wl_display_dispatch_pending(display) < 0) return false;
+    }
+    // A compositor that does not read leaves requests waiting here; they go with a later flush.
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display);
+        return false;
+    }
+    if (WaitForReading(wl_display_get_fd(display), timeout)) {
+        if (wl_display_read_events(display) < 0) return false;
+    } else {
+        wl_display_cancel_read(display);
+    }
+    return wl_display_dispatch_pending(display) >= 0;
+}
+
+bool RunEnded() {
+    return EndSignalled() || endRequested || connectionLost;
+}
+
+void RunFrames(const SaverOptions& options) {
+    const std::uint64_t start = NowMicros();
+    const std::uint32_t startTicks = TickCount(start);
+    const std::uint32_t firstTicks = options.ticksGiven ? options.firstTicks : startTicks;
+    lastFpsTicks = startTicks;
+    std::uint64_t nextFrame = start, nextReadout = start + ReadoutPeriod;
+    std::uint32_t framesBuilt = 0;
+
+    while (!RunEnded()) {
+        const std::uint64_t now = NowMicros();
+        if (options.still) {
+            if (frame == nullptr) {
+                SeekRenderer(options.firstFrame);
+                frame = BuildNextFrame(firstTicks);
+                frameNumber = 1;
+            }
+        } else if (now >= nextFrame && AnyScreenReady()) {
+            // Only for a screen that can show it: a hidden output asks for no frame.
+            nextFrame = now + options.delay;
+            framesSinceFps.fetch_add(1);
+            frame =
+                BuildNextFrame(options.tickStepGiven ? firstTicks + framesBuilt * options.tickStep
+                                                     : firstTicks + (TickCount(now) - startTicks));
+            ++frameNumber;
+            ++framesBuilt;
+        }
+        if (options.fps && now >= nextReadout) {
+            UpdateFpsText(TickCount(now));
+            nextReadout = now + ReadoutPeriod;
+            showReadout = true;
+            if (options.still) frameNumber++;  // the same frame, shown again with the new rate
+        }
+        ShowFrame();
+        if (options.count != 0 && framesBuilt == options.count) {
+            wl_display_roundtrip(display);  // the last frame reaches the compositor
+            return;
+        }
+
+        const std::uint64_t after = NowMicros();
+        std::int64_t wait = -1;
+        const auto sooner = [&](std::uint64_t due) {
+            const std::int64_t until = due > after ? static_cast<std::int64_t>(due - after) : 0;
+            wait = wait < 0 ? until : std::min(wait, until);
+        };
+        if (!options.still && AnyScreenReady()) sooner(nextFrame);
+        if (options.fps) sooner(nextReadout);
+        if (!Dispatch(wait)) connectionLost = true;
+    }
+}
+
+void Disconnect() {
+    for (auto& s : screens) DestroyScreen(*s);
+    screens.clear();
+    if (pointer != nullptr) wl_pointer_release(pointer);
+    if (keyboard != nullptr) wl_keyboard_release(keyboard);
+    if (seat != nullptr) wl_seat_release(seat);
+    if (shell != nullptr) xdg_wm_base_destroy(shell);
+    if (shm != nullptr) wl_shm_destroy(shm);
+    if (compositor != nullptr) wl_compositor_destroy(compositor);
+    if (registry != nullptr) wl_registry_destroy(registry);
+    wl_display_flush(display);
+    wl_display_disconnect(display);
+}
+
+}  // namespace
+
+int RunWaylandSaver(const SaverOptions& options) {
+    SetUpEndingSignals();
+    display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "pellinscr: cannot connect to the Wayland compositor\n");
+        return 1;
+    }
+    registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &RegistryListener, nullptr);
+    wl_display_roundtrip(display);
+    if (compositor == nullptr || shm == nullptr || shell == nullptr) {
+        std::fprintf(stderr,
+                     "pellinscr: the Wayland compositor offers no full-screen surface "
+                     "(wl_compositor 4, wl_shm, xdg_wm_base)\n");
+        Disconnect();
+        return 1;
+    }
+    StartRenderer(options.points, options.firstFrame);
+    UseShading(false);
+    RunFrames(options);
+    ReleaseRenderer();
+    if (connectionLost && !EndSignalled()) {
+        std::fprintf(stderr, "pellinscr: lost the connection to the Wayland compositor\n");
+        wl_display_disconnect(display);
+        return 1;
+    }
+    Disconnect();
+    return 0;
+}

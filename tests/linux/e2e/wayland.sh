@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# The Linux saver on Wayland, in a headless compositor of its own (sway, run as an unprivileged
+# user since it refuses root) with outputs of different sizes: a still frame equal to
+# render-frames' on each output, an output added while it runs, an output scaled 2x, SIGTERM ten
+# times, a key from a virtual keyboard, the compositor closing its surface or going away, memory
+# over many frames, and the README's swayidle lines starting it on idleness and ending it on
+# resume. Screenshots are taken an output at a time (grim -o).
+set -uo pipefail
+cd "$(dirname "$0")/../../.."
+. tests/linux/e2e/lib.sh
+
+runtime=
+sway_pid=
+end_wayland() {
+    stop_saver
+    [ -z "$sway_pid" ] || { kill "$sway_pid" 2>/dev/null; wait "$sway_pid" 2>/dev/null; }
+    sway_pid=
+    [ -z "$runtime" ] || rm -rf "$runtime"
+}
+trap end_wayland EXIT
+
+# Starts sway with no hardware and one output, HEADLESS-1 at 800 x 600, and the lines of $1
+# appended to its configuration; points WAYLAND_DISPLAY and SWAYSOCK at it.
+start_sway() {
+    runtime=$(mktemp -d /tmp/pellinscr-wayland.XXXXXX)
+    chown nobody "$runtime"
+    chmod 700 "$runtime"
+    printf 'default_border none\noutput HEADLESS-1 resolution 800x600 position 0 0\n%s\n' "${1:-}" \
+        >"$runtime/config"
+    chmod 644 "$runtime/config"
+    runuser -u nobody -- env -i XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_RENDERER=pixman \
+        WLR_LIBINPUT_NO_DEVICES=1 HOME="$runtime" PATH="$PATH" sway -c "$runtime/config" \
+        >>"$RUN_DIR/sway.log" 2>&1 &
+    sway_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$runtime/wayland-1" ] && ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1
+    SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
+    export SWAYSOCK
+    unset DISPLAY
+    [ -n "$SWAYSOCK" ] && swaymsg -t get_outputs >/dev/null
+}
+
+stop_sway() {
+    stop_saver
+    kill "$sway_pid" 2>/dev/null
+    wait "$sway_pid" 2>/dev/null
+    sway_pid=
+    rm -rf "$runtime"
+    runtime=
+}
+
+# Waits up to $3 seconds for output $1 to show exactly picture $2 (differing pixels left in
+# picture_diff).
+wait_for_output() {
+    local deadline=$((SECONDS + $3)) shot_file="$RUN_DIR/shot-$1.png"
+    while true; do
+        grim -o "$1" "$shot_file" 2>/dev/null
+        picture_diff=$(differing_pixels "$shot_file" "$2")
+        [ "$picture_diff" = 0 ] && return 0
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+# Whether output $1 shows the cloud, lit grey, within the frame's square at its centre, and black
+# everywhere else.
+output_shows_cloud() {
+    local shot_file="$RUN_DIR/cloud-$1.png" w h x y
+    grim -o "$1" "$shot_file" 2>/dev/null || return 1
+    read -r w h <<<"$(identify -format '%w %h' "$shot_file")"
+    x=$(((w - 480) / 2)) y=$(((h - 480) / 2))
+    [ "$(convert "$shot_file" -crop "480x480+$x+$y" +repage -format '%[fx:maxima > 0.3]' info:)" = 1 ] &&
+        [ "$(convert "$shot_file" -fill black -draw "rectangle $x,$y $((x + 479)),$((y + 479))" \
+            -format '%[fx:maxima]' info:)" = 0 ]
+}
+
+# The same, with the readout's box at the top left left out.
+output_shows_cloud_around_readout() {
+    local shot_file="$RUN_DIR/cloud-$1.png"
+    grim -o "$1" "$shot_file" 2>/dev/null || return 1
+    convert "$shot_file" -fill black -draw 'rectangle 10,10 109,39' "$shot_file"
+    [ "$(convert "$shot_file" -fill black -draw "rectangle 160,60 639,539" -format '%[fx:maxima]' info:)" = 0 ]
+}
+
+# Waits up to $2 seconds for process $1, a child of this shell, to end; leaves its exit code in
+# ended_code.
+wait_end() {
+    local deadline=$((SECONDS + $2))
+    while kill -0 "$1" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || { ended_code=timeout; return 1; }
+        sleep 0.05
+    done
+    wait "$1"
+    ended_code=$?
+}
+
+check "sway runs headless" start_sway
+swaymsg create_output >/dev/null
+swaymsg output HEADLESS-2 resolution 1024x768 position 800 0 >/dev/null
+
+# A still frame, exactly render-frames' on each output.
+expected_window 800 600 2100 5000 5000 "$RUN_DIR/expected-800.png"
+expected_window 1024 768 2100 5000 5000 "$RUN_DIR/expected-1024.png"
+start_saver -still -frame 2100 -ticks 5000
+check "HEADLESS-1 (800 x 600) shows render-frames' frame exactly, centred" \
+    wait_for_output HEADLESS-1 "$RUN_DIR/expected-800.png" 10
+check "HEADLESS-2 (1024 x 768) shows it exactly too" \
+    wait_for_output HEADLESS-2 "$RUN_DIR/expected-1024.png" 10
+
+# An output added while it runs gets the frame as well.
+swaymsg create_output >/dev/null
+swaymsg output HEADLESS-3 resolution 640x480 position 1824 0 >/dev/null
+expected_window 640 480 2100 5000 5000 "$RUN_DIR/expected-640.png"
+check "an output added while it runs (640 x 480) gets the frame" \
+    wait_for_output HEADLESS-3 "$RUN_DIR/expected-640.png" 10
+
+# Scaled 2x, the output still shows the frame 480 x 480 of its pixels.
+swaymsg output HEADLESS-2 scale 2 >/dev/null
+check "HEADLESS-2 scaled 2x keeps the frame unscaled in its pixels" \
+    wait_for_output HEADLESS-2 "$RUN_DIR/expected-1024.png" 10
+swaymsg output HEADLESS-2 scale 1 >/dev/null
+stop_saver
+
+# The frames run, on every output, each output showing the cloud centred on black; the readout on
+# the first output only.
+start_saver -fps
+sleep 1.5
+grim -o HEADLESS-1 "$RUN_DIR/readout-1.png"
+grim -o HEADLESS-3 "$RUN_DIR/readout-3.png"
+check "with -fps, the readout in dark green at the first output's top left" \
+    readout_is_dark_green "$RUN_DIR/readout-1.png" 10 10
+check "and none on the others" test "$(colours "$RUN_DIR/readout-3.png" 100x30+10+10)" = "0,0,0"
+check "running, HEADLESS-1 shows the cloud centred, black elsewhere (but the readout)" \
+    output_shows_cloud_around_readout HEADLESS-1
+check "running, HEADLESS-3 shows it too" output_shows_cloud HEADLESS-3
+
+# Memory stays flat while frames go on: the buffers are the compositor's to give back, and reused.
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+frames_rss_start=$(rss "$saver_pid")
+sleep 10
+frames_rss_end=$(rss "$saver_pid")
+report "resident memory after 1.5 s: $frames_rss_start kB, 10 s of frames later: $frames_rss_end kB"
+check "memory grows by less than 1 MB over 10 s of frames" test $((frames_rss_end - frames_rss_start)) -lt 1024
+
+# SIGTERM, as an idle daemon's resume command sends it, ten times: exit code 0, at once.
+times=()
+for run in $(seq 10); do
+    [ -n "$saver_pid" ] || { start_saver; sleep 0.5; }
+    pid=$saver_pid
+    (sleep 5; kill -KILL "$pid" 2>/dev/null) &
+    watchdog=$!
+    start=$(date +%s%N)
+    kill -TERM "$pid"
+    wait "$pid"
+    code=$?
+    end=$(date +%s%N)
+    kill "$watchdog" 2>/dev/null
+    wait "$watchdog" 2>/dev/null
+    saver_pid=
+    expect "SIGTERM, run $run: exit code 0" "$code" 0
+    times+=("$(((end - start) / 1000000))")
+done
+report "SIGTERM to exit, ms: ${times[*]}"
+check "SIGTERM ends it within 100 ms each time" test "$(printf '%s\n' "${times[@]}" | sort -n | tail -1)" -lt 100
+
+# A key ends it, as on the other platforms; the compositor closing its surface does too.
+# A key press every half second until it ends, for the compositor gives the keyboard to its surface
+# once that is mapped.
+press_until_gone() {
+    for _ in $(seq 10); do
+        kill -0 "$1" 2>/dev/null || break
+        wtype a
+        sleep 0.5
+    done
+    wait_end "$1" 1
+}
+start_saver
+sleep 1
+check "a key (virtual keyboard) ends it" press_until_gone "$saver_pid"
+expect "a key: exit code 0" "$ended_code" 0
+saver_pid=
+start_saver
+sleep 1
+swaymsg '[app_id="pellinscr"] kill' >/dev/null
+check "the compositor closing its surfaces ends it" wait_end "$saver_pid" 5
+expect "closed by the compositor: exit code 0" "$ended_code" 0
+saver_pid=
+
+# The compositor gone: one line, exit code 1.
+start_saver
+sleep 1
+pid=$saver_pid
+stop_sway_keep_saver() { kill "$sway_pid"; wait "$sway_pid" 2>/dev/null; sway_pid=; }
+stop_sway_keep_saver
+check "the compositor gone ends it" wait_end "$pid" 5
+expect "the compositor gone: exit code 1" "$ended_code" 1
+saver_pid=
+check "and one line says the connection is lost" \
+    test "$(tail -1 "$RUN_DIR/saver.log")" = "pellinscr: lost the connection to the Wayland compositor"
+rm -rf "$runtime"
+runtime=
+
+# The README's swayidle line, as it stands but for the saver's path and a timeout of 2 s: swayidle
+# starts the saver once the seat has been idle that long, and the next key ends it, by the resume
+# command or by the key itself.
+readme_swayidle=$(readme_block 'swayidle, on Wayland')
+check "the README gives a swayidle line" grep -q '^swayidle .*timeout 300 .* resume ' <<<"$readme_swayidle"
+idle_line=$(sed -e 's/timeout 300/timeout 2/' -e "s#/usr/libexec/xscreensaver/pellinscr#$SAVER#" <<<"$readme_swayidle")
+check "sway runs headless again" start_sway
+sh -c "$idle_line" >>"$RUN_DIR/swayidle.log" 2>&1 &
+idle_pid=$!
+sleep 1
+check "not idle yet, nothing runs" test -z "$(pgrep -f "^$SAVER")"
+pid=
+for _ in $(seq 100); do
+    pid=$(pgrep -n -f "^$SAVER")
+    [ -n "$pid" ] && break
+    sleep 0.1
+done
+check "idle after the timeout, swayidle starts the saver" test -n "$pid"
+sleep 1
+check "it covers the output with the cloud" output_shows_cloud HEADLESS-1
+wtype a
+check "the next key ends it" gone_within_ten_seconds "${pid:-0}"
+kill "$idle_pid" 2>/dev/null
+wait "$idle_pid" 2>/dev/null
+stop_sway
+
+finish
