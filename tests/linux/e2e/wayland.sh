@@ -167,6 +167,22 @@ report "SIGTERM to exit, ms: ${times[*]}"
 check "SIGTERM ends it within 100 ms each time" test "$(printf '%s\n' "${times[@]}" | sort -n | tail -1)" -lt 100
 
 # A key ends it, as on the other platforms; the compositor closing its surface does too.
+# A compositor that has stopped answering (stopped with SIGSTOP) holds it no longer than a moment.
+start_saver -delay 0
+sleep 1
+pid=$saver_pid
+kill -STOP "$(pgrep -n -x sway)"
+sleep 0.5
+start=$(date +%s%N)
+kill -TERM "$pid"
+wait_end "$pid" 5
+end=$(date +%s%N)
+# runuser stops itself when its child is stopped: both go on.
+kill -CONT "$(pgrep -n -x sway)" "$sway_pid"
+saver_pid=
+expect "the compositor stopped: SIGTERM ends it with exit code 0" "$ended_code" 0
+check "the compositor stopped: within a second ($(((end - start) / 1000000)) ms)" test $(((end - start) / 1000000)) -lt 1000
+
 # A key press every half second until it ends, for the compositor gives the keyboard to its surface
 # once that is mapped.
 press_until_gone() {
