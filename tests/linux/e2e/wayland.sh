@@ -136,14 +136,23 @@ check "and none on the others" test "$(colours "$RUN_DIR/readout-3.png" 100x30+1
 check "running, HEADLESS-1 shows the cloud centred, black elsewhere (but the readout)" \
     output_shows_cloud_around_readout HEADLESS-1
 check "running, HEADLESS-3 shows it too" output_shows_cloud HEADLESS-3
+stop_saver
 
-# Memory stays flat while frames go on: the buffers are the compositor's to give back, and reused.
-rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
-frames_rss_start=$(rss "$saver_pid")
+# Memory stays flat over thousands of frames (HEADLESS-1 refreshed 500 times a second, the frames
+# as fast as it asks for them): the buffers are the compositor's to give back, and reused. The
+# data and heap are checked; the resident size also grows as each shape's tables are first read.
+swaymsg 'output HEADLESS-1 mode --custom 800x600@500Hz' >/dev/null
+memory() { awk '/^VmRSS/ { r = $2 } /^VmData/ { d = $2 } END { print r, d }' "/proc/$1/status"; }
+start_saver -delay 0
+sleep 1.5
+read -r rss_start data_start < <(memory "$saver_pid")
 sleep 10
-frames_rss_end=$(rss "$saver_pid")
-report "resident memory after 1.5 s: $frames_rss_start kB, 10 s of frames later: $frames_rss_end kB"
-check "memory grows by less than 1 MB over 10 s of frames" test $((frames_rss_end - frames_rss_start)) -lt 1024
+read -r rss_end data_end < <(memory "$saver_pid")
+report "after 1.5 s and 10 s of frames at up to 500 a second later, kB: resident $rss_start and" \
+    "$rss_end, data and heap $data_start and $data_end"
+check "the data and heap grow by less than 256 kB over thousands of frames" \
+    test $((data_end - data_start)) -lt 256
+stop_saver
 
 # SIGTERM, as an idle daemon's resume command sends it, ten times: exit code 0, at once.
 times=()
