@@ -241,8 +241,8 @@ const xdg_toplevel_listener ToplevelListener = {OnToplevelConfigure, OnToplevelC
 // A full-screen surface on the output, once the output has told its scale.
 void MakeSurface(Screen& s) {
     s.surface = wl_compositor_create_surface(compositor);
-    // No input region is taken from the surface, so that a button or a key on it still reaches it;
-    // an empty opaque region is no promise, so the whole is declared opaque: it is.
+    // Every pixel is drawn, black or the frame: declared opaque, the surface spares the compositor
+    // drawing what lies under it.
     wl_region* opaque = wl_compositor_create_region(compositor);
     wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_set_opaque_region(s.surface, opaque);
