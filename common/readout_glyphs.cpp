@@ -1,6 +1,9 @@
 // The readout's glyphs, one row of five cells to a byte, the leftmost cell in bit 4.
 #include "common/readout_glyphs.h"
 
+#include "common/format_decimal.h"
+#include "common/fps_text.h"
+
 namespace {
 
 struct Glyph {
@@ -33,4 +36,19 @@ bool GlyphCellLit(char c, int column, int row) {
         if (g.c == c) return (g.rows[row] >> (GlyphColumns - 1 - column)) & 1u;
     }
     return false;
+}
+
+void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y,
+                 std::uint32_t litPixel) {
+    const char* text = numberText + FpsTextStart;
+    for (int k = 0; k < FpsTextLength; ++k) {
+        for (int py = 0; py < GlyphHeight; ++py) {
+            for (int px = 0; px < GlyphAdvance; ++px) {
+                const int cx = x + k * GlyphAdvance + px, cy = y + py;
+                if (cx < 0 || cx >= width || cy < 0 || cy >= height) continue;
+                const bool lit = GlyphCellLit(text[k], px / ReadoutCell, py / ReadoutCell);
+                pixels[cy * width + cx] = lit ? litPixel : 0;
+            }
+        }
+    }
 }

@@ -2,6 +2,8 @@
 // "fps:" and the digits, 5 x 7 cells, each cell a square of ReadoutCell pixels.
 #pragma once
 
+#include <cstdint>
+
 inline constexpr int GlyphColumns = 5, GlyphRows = 7;
 inline constexpr int ReadoutCell = 2;  // pixels a side of one cell
 inline constexpr int GlyphAdvance =
@@ -11,3 +13,10 @@ inline constexpr int GlyphHeight = GlyphRows * ReadoutCell;
 // Whether the cell at (column, row) of the character's glyph is lit, row 0 at the top; a character
 // without a glyph (a space) lights none.
 bool GlyphCellLit(char c, int column, int row);
+
+// Draws the readout, the FpsTextLength characters at numberText + FpsTextStart, with its top-left
+// corner at (x, y) of an image of width x height pixels, rows top-down: each character's box of
+// GlyphAdvance x GlyphHeight pixels, its lit cells `litPixel` and the rest 0. What falls outside
+// the image is left out.
+void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y,
+                 std::uint32_t litPixel);

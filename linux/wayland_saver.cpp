@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include "common/format_decimal.h"
 #include "common/fps_text.h"
 #include "common/readout_glyphs.h"
 #include "common/screen_layout.h"
@@ -123,21 +122,6 @@ bool MakeBuffers(Screen& s) {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-void DrawReadout(std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::int32_t x,
-                 std::int32_t y) {
-    const char* text = numberText + FpsTextStart;
-    for (int k = 0; k < FpsTextLength; ++k) {
-        for (int py = 0; py < GlyphHeight; ++py) {
-            for (int px = 0; px < GlyphAdvance; ++px) {
-                const int cx = x + k * GlyphAdvance + px, cy = y + py;
-                if (cx < 0 || cx >= width || cy < 0 || cy >= height) continue;
-                const bool lit = GlyphCellLit(text[k], px / ReadoutCell, py / ReadoutCell);
-                pixels[cy * width + cx] = lit ? ReadoutPixel : 0;
-            }
-        }
-    }
-}
-
 extern "C" void OnFrameDone(void* data, wl_callback* callback, std::uint32_t) {
     auto* s = static_cast<Screen*>(data);
     wl_callback_destroy(callback);
@@ -169,7 +153,8 @@ void Show(Screen& s, Buffer& b, bool readout) {
         std::memcpy(b.pixels + (blit.y + row) * s.width + blit.x, source,
                     static_cast<std::size_t>(blit.width) * 4);
     }
-    if (readout) DrawReadout(b.pixels, s.width, s.height, layout.readoutX, layout.readoutY);
+    if (readout)
+        DrawReadout(b.pixels, s.width, s.height, layout.readoutX, layout.readoutY, ReadoutPixel);
     wl_surface_attach(s.surface, b.buffer, 0, 0);
     if (b.blank) {
         wl_surface_damage_buffer(s.surface, 0, 0, s.width, s.height);

@@ -8,8 +8,16 @@
 
 namespace {
 
+#ifdef __wasm__
+// In WebAssembly the Baseline set's SSE2 is carried by the 128-bit vectors of its SIMD; the wider
+// sets have nothing to run on.
+const KernelTable* const kernelTables[] = {&BaselineKernels, nullptr, nullptr};
+
+bool Supported(KernelSet set) {
+    return set == KernelSet::Baseline;
+}
+#else
 const KernelTable* const kernelTables[] = {&BaselineKernels, &Avx2Kernels, &Avx512Kernels};
-static_assert(std::size(kernelTables) == std::size(AllKernelSets), "a table for every set");
 
 bool Supported(KernelSet set) {
     __builtin_cpu_init();
@@ -23,6 +31,8 @@ bool Supported(KernelSet set) {
     }
     return false;
 }
+#endif
+static_assert(std::size(kernelTables) == std::size(AllKernelSets), "a table for every set");
 
 KernelSet Widest() {
     if (Supported(KernelSet::Avx512)) return KernelSet::Avx512;

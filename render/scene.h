@@ -2,7 +2,6 @@
 // provides, the shading, and the seeding of the point set.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "render/shapes.h"
@@ -28,10 +27,10 @@ struct SceneState {
 extern SceneState scene;
 
 // Renderer constants, exactly the single-precision encodings of the values they stand for.
-inline constexpr float AngleUnit = std::bit_cast<float>(0x38C9116Du);  // pi / 32767
-inline constexpr float UnitScale = std::bit_cast<float>(0x38000100u);  // 1 / 32767
-inline constexpr float PhaseRate = std::bit_cast<float>(0x3951B717u);  // 0.0002 rad per ms
-inline constexpr float MorphStep = std::bit_cast<float>(0x3B800000u);  // 1 / 256
+inline constexpr float AngleUnit = FloatFromBits(0x38C9116Du);  // pi / 32767
+inline constexpr float UnitScale = FloatFromBits(0x38000100u);  // 1 / 32767
+inline constexpr float PhaseRate = FloatFromBits(0x3951B717u);  // 0.0002 rad per ms
+inline constexpr float MorphStep = FloatFromBits(0x3B800000u);  // 1 / 256
 inline constexpr int FrameSize = 480;
 inline constexpr int FramePixels = FrameSize * FrameSize;
 

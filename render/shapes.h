@@ -3,8 +3,14 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
+
+// The float whose single-precision encoding is `bits`, at compile time. The compiler's built-in
+// is what std::bit_cast is made of, and is there where the C++ library lacks std::bit_cast (the
+// one of the WebAssembly build).
+constexpr float FloatFromBits(std::uint32_t bits) {
+    return __builtin_bit_cast(float, bits);
+}
 
 // One point of the cloud: two signed 16-bit shape parameters, u in the low half of the word and
 // v in the high half.
@@ -121,14 +127,14 @@ inline constexpr ShapeParamBlock ShapeParams = {
     .InnerGimbalRate = 6,
     .MiddleGimbalRate = 3,
     .KnotMajor = 7,
-    .KnotCoil = std::bit_cast<float>(0x3FE66666u),       // 1.8
-    .KnotLoopAngle = std::bit_cast<float>(0x41C90FDBu),  // 8 pi
-    .KnotCoilAngle = std::bit_cast<float>(0x42AFEDDFu),  // 28 pi
+    .KnotCoil = FloatFromBits(0x3FE66666u),       // 1.8
+    .KnotLoopAngle = FloatFromBits(0x41C90FDBu),  // 8 pi
+    .KnotCoilAngle = FloatFromBits(0x42AFEDDFu),  // 28 pi
     .KnotScale = 20,
     .ArmHalfWidth = 45,
     .ArmHalfThickness = 30,
     .ArmLength = 185,
-    .ArmWinding = std::bit_cast<float>(0x4116CBE4u),  // 3 pi
+    .ArmWinding = FloatFromBits(0x4116CBE4u),  // 3 pi
     .CoreRadius = 230,
     .CrossHalfSide = 70,
     .PulseRadius = 230,

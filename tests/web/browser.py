@@ -1,0 +1,173 @@
+"""A headless Chromium of its own, driven through its DevTools protocol over a pipe: pages opened,
+scripts run in them, real mouse and key input sent, and whatever a page reports as an error kept.
+"""
+
+import fcntl
+import json
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class BrowserError(Exception):
+    pass
+
+
+class Browser:
+    def __init__(self, width=1280, height=800):
+        self.profile = tempfile.mkdtemp(prefix='pellinscr-chromium-')
+        # The browser reads commands on its descriptor 3 and writes answers on 4, each message
+        # ending in a zero byte.
+        commands_read, commands_write = os.pipe()
+        answers_read, answers_write = os.pipe()
+        # Above every descriptor the child starts with, so that moving them to 3 and 4 clobbers none.
+        child_in = fcntl.fcntl(commands_read, fcntl.F_DUPFD, 10)
+        child_out = fcntl.fcntl(answers_write, fcntl.F_DUPFD, 10)
+        for fd in (commands_read, answers_write):
+            os.close(fd)
+
+        def give_pipes():
+            os.dup2(child_in, 3)
+            os.dup2(child_out, 4)
+
+        args = [
+            'chromium', '--headless', '--remote-debugging-pipe', '--no-first-run',
+            '--no-default-browser-check', '--disable-background-networking', '--disable-sync',
+            '--disable-extensions', '--disable-gpu', '--mute-audio', '--force-device-scale-factor=1',
+            f'--user-data-dir={self.profile}', f'--window-size={width},{height}', 'about:blank',
+        ]
+        if os.geteuid() == 0:
+            args.insert(1, '--no-sandbox')  # the sandbox refuses to run as root
+        self.log = open(os.path.join(self.profile, 'browser.log'), 'w')
+        self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=self.log, preexec_fn=give_pipes, pass_fds=(3, 4))
+        os.close(child_in)
+        os.close(child_out)
+        self._commands = commands_write
+        self._answers = answers_read
+        self._buffer = b''
+        self._last_id = 0
+        self.problems = []  # what the pages said of errors: exceptions, console errors, log errors
+
+    def close(self):
+        try:
+            self.call('Browser.close', timeout=10)
+        except (BrowserError, OSError):
+            pass
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        os.close(self._commands)
+        os.close(self._answers)
+        self.log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def _read_message(self, deadline):
+        while b'\0' not in self._buffer:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self._answers], [], [], left)[0]:
+                raise BrowserError('the browser did not answer in time')
+            chunk = os.read(self._answers, 1 << 20)
+            if not chunk:
+                raise BrowserError('the browser closed its pipe')
+            self._buffer += chunk
+        message, self._buffer = self._buffer.split(b'\0', 1)
+        return json.loads(message)
+
+    def _note_event(self, message):
+        method, params = message.get('method'), message.get('params', {})
+        if method == 'Runtime.exceptionThrown':
+            details = params['exceptionDetails']
+            self.problems.append(details.get('exception', {}).get('description') or details['text'])
+        elif method == 'Runtime.consoleAPICalled' and params['type'] in ('error', 'warning', 'assert'):
+            words = [a.get('value', a.get('description', '')) for a in params['args']]
+            self.problems.append(f"console.{params['type']}: {' '.join(map(str, words))}")
+        elif method == 'Log.entryAdded' and params['entry']['level'] in ('error', 'warning'):
+            entry = params['entry']
+            self.problems.append(f"{entry['source']}: {entry['text']} {entry.get('url', '')}")
+
+    def call(self, method, params=None, session=None, timeout=30):
+        """Sends one command and returns its result, keeping the events that come meanwhile."""
+        self._last_id += 1
+        message = {'id': self._last_id, 'method': method, 'params': params or {}}
+        if session:
+            message['sessionId'] = session
+        os.write(self._commands, json.dumps(message).encode() + b'\0')
+        deadline = time.monotonic() + timeout
+        while True:
+            answer = self._read_message(deadline)
+            if answer.get('id') == self._last_id:
+                if 'error' in answer:
+                    raise BrowserError(f"{method}: {answer['error'].get('message')}")
+                return answer.get('result', {})
+            self._note_event(answer)
+
+    def open(self, url):
+        """A new tab showing url, once its document has loaded."""
+        target = self.call('Target.createTarget', {'url': 'about:blank'})['targetId']
+        session = self.call('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+        page = Page(self, target, session)
+        for domain in ('Runtime', 'Log', 'Page'):
+            self.call(f'{domain}.enable', session=session)
+        self.call('Page.navigate', {'url': url}, session=session)
+        page.wait_for("document.readyState === 'complete'")
+        return page
+
+
+class Page:
+    def __init__(self, browser, target, session):
+        self.browser = browser
+        self.target = target
+        self.session = session
+
+    def call(self, method, params=None, timeout=30):
+        return self.browser.call(method, params, self.session, timeout)
+
+    def evaluate(self, expression, timeout=30):
+        """The value of a script expression, promises awaited."""
+        result = self.call('Runtime.evaluate', {'expression': expression, 'returnByValue': True,
+                                                'awaitPromise': True, 'userGesture': False},
+                           timeout)
+        if 'exceptionDetails' in result:
+            details = result['exceptionDetails']
+            raise BrowserError(details.get('exception', {}).get('description') or details['text'])
+        return result['result'].get('value')
+
+    def wait_for(self, expression, timeout=20):
+        """Waits until the expression is true; False if it never is within timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.evaluate(expression):
+                return True
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.05)
+
+    def centre_of(self, selector):
+        rect = self.evaluate(f"(() => {{ const r = document.querySelector('{selector}')"
+                             ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        return rect
+
+    def move_mouse(self, x, y):
+        self.call('Input.dispatchMouseEvent', {'type': 'mouseMoved', 'x': x, 'y': y})
+
+    def click(self, x, y):
+        self.move_mouse(x, y)
+        for kind in ('mousePressed', 'mouseReleased'):
+            self.call('Input.dispatchMouseEvent',
+                      {'type': kind, 'x': x, 'y': y, 'button': 'left', 'clickCount': 1})
+
+    def press(self, key, code, key_code):
+        """A key pressed and let go: its name (key), its place on the keyboard (code) and the
+        Windows virtual-key code, as a real keyboard's event carries them."""
+        for kind in ('rawKeyDown', 'keyUp'):
+            self.call('Input.dispatchKeyEvent', {'type': kind, 'key': key, 'code': code,
+                                                 'windowsVirtualKeyCode': key_code})
+
+    def close(self):
+        self.browser.call('Target.closeTarget', {'targetId': self.target})

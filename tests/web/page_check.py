@@ -1,0 +1,247 @@
+"""The web page in a real browser, as its visitors meet it: served from a local server, opened in
+a headless Chromium, driven with real mouse and key input. Its still frames are render-frames'
+frames pixel for pixel, with the vector kernels and without; it keeps drawing, its controls change
+what it draws, its full screen shows the frame centred and ends as the saver does, and it reports
+no error. Prints a line per check and ends with the total, "N passed, N failed".
+
+Usage: page_check.py PAGE_DIR RENDER_FRAMES
+"""
+
+import base64
+import functools
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser  # noqa: E402
+
+FrameSize = 480
+
+passed = failed = 0
+
+
+def check(name, ok):
+    global passed, failed
+    if ok:
+        passed += 1
+        print(f'ok    {name}', flush=True)
+    else:
+        failed += 1
+        print(f'FAIL  {name}', flush=True)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+# A canvas's pixels, RGBA, rows top-down. They are read from a copy, drawn pixel for pixel, so
+# that the page's own canvases are never read back.
+CANVAS_PIXELS = """((id) => {
+  const source = document.getElementById(id);
+  const copy = document.createElement('canvas');
+  copy.width = source.width;
+  copy.height = source.height;
+  const c = copy.getContext('2d', { willReadFrequently: true });
+  c.drawImage(source, 0, 0);
+  return c.getImageData(0, 0, copy.width, copy.height).data;
+})"""
+
+
+def canvas_greys(page):
+    """Whether every pixel of the canvas is an opaque grey, and the greys."""
+    grey, text = page.evaluate(f"""(() => {{
+      const d = {CANVAS_PIXELS}('frame');
+      let grey = true, text = '';
+      for (let k = 0; k < d.length; k += 4) {{
+        if (d[k] !== d[k + 1] || d[k] !== d[k + 2] || d[k + 3] !== 255) grey = false;
+        text += String.fromCharCode(d[k]);
+      }}
+      return [grey, btoa(text)];
+    }})()""")
+    return grey, base64.b64decode(text)
+
+
+def lit_pixels(page):
+    return page.evaluate(f"""(() => {{
+      const d = {CANVAS_PIXELS}('frame');
+      let lit = 0;
+      for (let k = 0; k < d.length; k += 4) if (d[k] | d[k + 1] | d[k + 2]) lit++;
+      return lit;
+    }})()""")
+
+
+def exported_frame(render_frames, folder, points, frame, ticks, preview):
+    out = os.path.join(folder, 'expected.pgm')
+    subprocess.run([render_frames, '--points', str(points), '--frame', str(frame), '--ticks',
+                    str(ticks), '--out', out] + (['--preview'] if preview else []), check=True)
+    with open(out, 'rb') as f:
+        data = f.read()
+    return data[len(data) - FrameSize * FrameSize:]
+
+
+# Stills and morphs of several shapes, the fewest and the most points, the preview's shading.
+FRAMES = [
+    # name, points, frame, ticks, preview
+    ('the cross of cubes', 5000, 400, 1000, False),
+    ('a morph from the ball to the galaxy', 5000, 1024 + 896, 54321, False),
+    ('a morph from the gyroscope to the spring', 5000, 6 * 1024 + 830, 3333333, False),
+    ('the torus knot at 99999 points', 99999, 5 * 1024 + 900, 424242, False),
+    ('one point', 1, 4 * 1024 + 5, 777, False),
+    ('the torus in the preview shading', 5000, 8 * 1024 + 50, 2000, True),
+    ('a frame far into the cycle', 5000, 4000000000, 987654321, False),
+]
+
+
+def check_still_frames(browser, base, render_frames, folder):
+    for name, points, frame, ticks, preview in FRAMES:
+        expected = exported_frame(render_frames, folder, points, frame, ticks, preview)
+        for kernels in ('simd', 'scalar'):
+            query = f'points={points}&frame={frame}&ticks={ticks}&still'
+            query += '&preview' if preview else ''
+            query += '&scalar' if kernels == 'scalar' else ''
+            page = browser.open(f'{base}/index.html?{query}')
+            drawn = page.wait_for('window.saver && saver.framesDrawn >= 1')
+            used = page.evaluate('saver.kernels')
+            grey, greys = canvas_greys(page) if drawn else (False, b'')
+            differing = sum(a != b for a, b in zip(greys, expected)) if drawn else -1
+            check(f'{name}, {kernels}: the canvas is render-frames\' frame, pixel for pixel'
+                  + ('' if differing == 0 and grey and used == kernels
+                     else f' (kernels {used}, all grey {grey}, {differing} pixels differ)'),
+                  drawn and grey and used == kernels and differing == 0)
+            page.close()
+
+
+# Where the readout's top-left corner is from the top-left corner of ORIGIN, and whether it is hidden.
+READOUT_PLACE = """(() => {
+  const r = document.getElementById('readout-view').getBoundingClientRect();
+  const o = ORIGIN.getBoundingClientRect();
+  return [r.x - o.x, r.y - o.y, document.getElementById('readout-view').hidden];
+})()"""
+
+
+def check_live_page(browser, base):
+    page = browser.open(f'{base}/index.html')
+    check('the page starts drawing', page.wait_for('window.saver && saver.framesDrawn >= 1'))
+    check('with the vector kernels, as the browser has WebAssembly SIMD',
+          page.evaluate('saver.kernels') == 'simd')
+    check('the canvas is 480 x 480 pixels of the screen',
+          page.evaluate("(() => { const r = document.getElementById('frame').getBoundingClientRect();"
+                        " return [r.width * devicePixelRatio, r.height * devicePixelRatio]; })()")
+          == [480, 480])
+    counts = []
+    for _ in range(4):
+        counts.append(page.evaluate('saver.framesBuilt'))
+        time.sleep(1)
+    check(f'frames keep coming, second after second {counts}',
+          all(later > earlier for earlier, later in zip(counts, counts[1:])))
+    check('the defaults: 5000 points, 50 frames a second, no readout',
+          page.evaluate('[saver.points, saver.rate, saver.readout]') == [5000, 50, False])
+
+    # The points slider, by keyboard as a visitor may use it: clicked, then End and Home.
+    page.click(*page.centre_of('#points'))
+    page.press('End', 'End', 35)
+    check('End on the points slider gives 99999 points, and shows it',
+          page.evaluate("[saver.points, document.getElementById('points-shown').value]")
+          == [99999, '99999'])
+    built = page.evaluate('saver.framesBuilt')
+    page.wait_for(f'saver.framesBuilt > {built + 1}')
+    many = lit_pixels(page)
+    check(f'and the frame holds tens of thousands of lit pixels ({many})', many > 20000)
+    page.press('Home', 'Home', 36)
+    built = page.evaluate('saver.framesBuilt')
+    page.wait_for(f'saver.framesBuilt > {built + 1}')
+    one = lit_pixels(page)
+    check(f'Home gives one point, one lit pixel at most ({one})',
+          page.evaluate('saver.points') == 1 and one <= 1)
+    page.press('ArrowRight', 'ArrowRight', 39)
+    check('an arrow key steps it by one', page.evaluate('saver.points') == 2)
+
+    # The speed control and the readout.
+    page.click(*page.centre_of('#rate'))
+    page.press('Home', 'Home', 36)
+    check('Home on the speed control gives one frame a second', page.evaluate('saver.rate') == 1)
+    page.click(*page.centre_of('#readout'))
+    check('the readout, once ticked, shows "fps:" and the rate in dark green',
+          page.wait_for(f"""(() => {{
+            const d = {CANVAS_PIXELS}('readout-view');
+            for (let k = 0; k < d.length; k += 4)
+              if (d[k] === 0 && d[k + 1] === 31 && d[k + 2] === 0) return true;
+            return false;
+          }})()""", 5))
+    check('over the top-left corner of the frame, 10 pixels in',
+          page.evaluate(READOUT_PLACE.replace('ORIGIN', "document.getElementById('frame')"))
+          == [10, 10, False])
+
+    # Full screen: the frame centred unscaled, ended by a key, a click or Escape, not by motion.
+    full = "document.fullscreenElement && document.fullscreenElement.id === 'stage'"
+    for ending, end in (('a key', lambda: page.press('a', 'KeyA', 65)),
+                        ('a click', lambda: page.click(100, 100)),
+                        ('Escape', lambda: page.press('Escape', 'Escape', 27))):
+        page.click(*page.centre_of('#full-screen'))
+        entered = page.wait_for(full, 5)
+        check(f'the full-screen button fills the screen (to be ended by {ending})', entered)
+        if not entered:
+            continue
+        placed = page.evaluate("""(() => {
+          const r = document.getElementById('frame').getBoundingClientRect();
+          return [r.width, r.height, r.x * 2 + r.width - innerWidth, r.y * 2 + r.height - innerHeight,
+                  getComputedStyle(document.getElementById('stage')).backgroundColor];
+        })()""")
+        check(f'the frame in its middle, 480 x 480 on black {placed}',
+              placed[:2] == [480, 480] and abs(placed[2]) <= 1 and abs(placed[3]) <= 1
+              and placed[4] == 'rgb(0, 0, 0)')
+        check('the readout 10 pixels in from the screen\'s top-left corner',
+              page.evaluate(READOUT_PLACE.replace('ORIGIN', 'document.documentElement'))
+              == [10, 10, False])
+        page.move_mouse(300, 300)
+        page.move_mouse(320, 310)
+        time.sleep(0.2)
+        check('moving the pointer leaves it in full screen', page.evaluate(full))
+        end()
+        check(f'{ending} ends full screen', page.wait_for(f'!({full})', 5))
+    page.close()
+
+
+def check_bad_address(browser, base):
+    page = browser.open(f'{base}/index.html?points=-3&rate=1000')
+    page.wait_for('window.saver && saver.framesDrawn >= 1')
+    check('an address with values out of range starts with the defaults and says so',
+          page.evaluate('[saver.points, saver.rate]') == [5000, 50]
+          and 'points=-3' in page.evaluate("document.getElementById('note').textContent"))
+    page.close()
+
+
+def main():
+    page_dir, render_frames = sys.argv[1], os.path.abspath(sys.argv[2])
+    server = serve(page_dir)
+    base = f'http://127.0.0.1:{server.server_address[1]}'
+    browser = Browser()
+    try:
+        with tempfile.TemporaryDirectory() as folder:
+            check_still_frames(browser, base, render_frames, folder)
+        check_live_page(browser, base)
+        check_bad_address(browser, base)
+        check('no page reported an error' + ''.join(f'\n      {p}' for p in browser.problems),
+              not browser.problems)
+    finally:
+        browser.close()
+        server.shutdown()
+    print(f'{passed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

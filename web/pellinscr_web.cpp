@@ -1,0 +1,89 @@
+// The web page's module: the renderer set up and driven by the page's script, which reads each
+// frame as a picture of 480 x 480 RGBA pixels, rows top-down, the layout of a canvas's ImageData.
+// It needs nothing from the browser: all its memory is its own, fixed at build time.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+
+#include "common/fps_text.h"
+#include "common/readout_glyphs.h"
+#include "render/frame.h"
+#include "render/scene.h"
+#include "render/setup.h"
+
+namespace {
+
+// The range of the points setting.
+constexpr std::uint32_t MostPoints = 99999;
+
+// The readout's size and dark green, as the savers draw it.
+constexpr int ReadoutWidth = FpsTextLength * GlyphAdvance, ReadoutHeight = GlyphHeight;
+constexpr std::uint32_t ReadoutPixel = 0x00001F00u;
+
+// Each pixel's bytes R, G, B, A in memory are, in WebAssembly's little-endian words, 0xAABBGGRR:
+// a frame's grey 0x00RRGGBB with the alpha byte set is the same colour, opaque.
+constexpr std::uint32_t Opaque = 0xFF000000u;
+
+PointParam points[MostPoints];
+std::uint32_t frame[FramePixels];
+std::uint32_t picture[FramePixels];
+std::uint32_t readout[ReadoutWidth * ReadoutHeight];
+
+}  // namespace
+
+extern "C" {
+
+// Seeds `count` points (1 to 99999; anything else is refused with 0) with the full-screen
+// shading, or with the preview's white points, and puts the schedule so that the next frame
+// built is frame `firstFrame`.
+EMSCRIPTEN_KEEPALIVE int StartFrames(std::uint32_t count, std::uint32_t firstFrame, int preview) {
+    if (count < 1 || count > MostPoints) return 0;
+    SetUpRenderer(count, points, frame);
+    frameRows = FrameRows::TopDown;
+    SetShading(preview != 0 ? Shading::Preview : Shading::FullScreen);
+    SeekSchedule(firstFrame);
+    return 1;
+}
+
+// Builds the next frame at the millisecond tick count `ticks`, counted for the readout.
+EMSCRIPTEN_KEEPALIVE void BuildFrameAt(std::uint32_t ticks) {
+    framesSinceFps.fetch_add(1);
+    ClearFrame();
+    scene.frameTicks = ticks;
+    BuildFrame();
+}
+
+// Starts the readout's count afresh at the millisecond time `time`.
+EMSCRIPTEN_KEEPALIVE void StartReadout(std::uint32_t time) {
+    framesSinceFps.store(0);
+    lastFpsTicks = time;
+}
+
+// The frame rate over the frames built since the last readout, up to the time `time`.
+EMSCRIPTEN_KEEPALIVE void UpdateReadout(std::uint32_t time) {
+    UpdateFpsText(time);
+}
+
+// The last frame as the picture for the canvas.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* Picture() {
+    for (int k = 0; k < FramePixels; ++k) picture[k] = frame[k] | Opaque;
+    return picture;
+}
+
+// The readout as a picture of ReadoutWidth x ReadoutHeight pixels for a canvas of its own, which
+// the page lays over the top-left corner of the frame, or of the screen in full screen.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* ReadoutPicture() {
+    DrawReadout(readout, ReadoutWidth, ReadoutHeight, 0, 0, ReadoutPixel);
+    for (std::uint32_t& pixel : readout) pixel |= Opaque;
+    return readout;
+}
+
+EMSCRIPTEN_KEEPALIVE int ReadoutPictureWidth() {
+    return ReadoutWidth;
+}
+
+EMSCRIPTEN_KEEPALIVE int ReadoutPictureHeight() {
+    return ReadoutHeight;
+}
+
+}  // extern "C"
