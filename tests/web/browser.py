@@ -1,15 +1,33 @@
 """A headless Chromium of its own, driven through its DevTools protocol over a pipe: pages opened,
-scripts run in them, real mouse and key input sent, and whatever a page reports as an error kept.
+scripts run in them, real mouse and key input sent, and whatever a page reports as an error kept;
+and a static server on 127.0.0.1 for the pages it opens.
 """
 
 import fcntl
+import functools
+import http.server
 import json
 import os
 import select
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    """Serves folder on a free port of 127.0.0.1 from a thread; the server's address is
+    server_address."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
 
 
 class BrowserError(Exception):

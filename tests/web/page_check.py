@@ -8,17 +8,14 @@ Usage: page_check.py PAGE_DIR RENDER_FRAMES
 """
 
 import base64
-import functools
-import http.server
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser  # noqa: E402
+from browser import Browser, serve  # noqa: E402
 
 FrameSize = 480
 
@@ -33,18 +30,6 @@ def check(name, ok):
     else:
         failed += 1
         print(f'FAIL  {name}', flush=True)
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder):
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 # A canvas's pixels, RGBA, rows top-down. They are read from a copy, drawn pixel for pixel, so
