@@ -3,6 +3,7 @@ scripts run in them, real mouse and key input sent, and whatever a page reports 
 and a static server on 127.0.0.1 for the pages it opens.
 """
 
+import base64
 import fcntl
 import functools
 import http.server
@@ -10,10 +11,12 @@ import json
 import os
 import select
 import shutil
+import struct
 import subprocess
 import tempfile
 import threading
 import time
+import zlib
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -34,8 +37,50 @@ class BrowserError(Exception):
     pass
 
 
+def png_reds(data):
+    """The width, the height and the red byte of every pixel, rows top-down, of an 8-bit RGB or
+    RGBA PNG, as the browser's screenshots are."""
+    at, chunks, header = 8, [], None
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', body)
+        elif kind == b'IDAT':
+            chunks.append(body)
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise BrowserError(f'a PNG of depth {depth}, colour type {colour}, interlace {interlace}')
+    step = 3 if colour == 2 else 4
+    stride = width * step
+    raw = zlib.decompress(b''.join(chunks))
+    above = bytearray(stride)
+    reds = bytearray()
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):  # undo the row's filter
+            left = row[i - step] if i >= step else 0
+            up, corner = above[i], above[i - step] if i >= step else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                           (abs(guess - corner), 2, corner))[2]
+                row[i] = (row[i] + near) & 255
+        reds += row[::step]
+        above = row
+    return width, height, bytes(reds)
+
+
 class Browser:
-    def __init__(self, width=1280, height=800):
+    def __init__(self, width=1280, height=800, scale=1):
         self.profile = tempfile.mkdtemp(prefix='pellinscr-chromium-')
         # The browser reads commands on its descriptor 3 and writes answers on 4, each message
         # ending in a zero byte.
@@ -54,7 +99,7 @@ class Browser:
         args = [
             'chromium', '--headless', '--remote-debugging-pipe', '--no-first-run',
             '--no-default-browser-check', '--disable-background-networking', '--disable-sync',
-            '--disable-extensions', '--disable-gpu', '--mute-audio', '--force-device-scale-factor=1',
+            '--disable-extensions', '--disable-gpu', '--mute-audio', f'--force-device-scale-factor={scale}',
             f'--user-data-dir={self.profile}', f'--window-size={width},{height}', 'about:blank',
         ]
         if os.geteuid() == 0:
@@ -170,6 +215,15 @@ class Page:
         rect = self.evaluate(f"(() => {{ const r = document.querySelector('{selector}')"
                              ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
         return rect
+
+    def screenshot_reds(self, selector):
+        """What the screen shows of the element: its width and height in the screen's pixels and
+        the red byte of each of them, from a screenshot of its box."""
+        box = self.evaluate(f"(() => {{ const r = document.querySelector('{selector}')"
+                            ".getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()")
+        clip = dict(zip(('x', 'y', 'width', 'height'), box), scale=1)
+        shot = self.call('Page.captureScreenshot', {'format': 'png', 'clip': clip})
+        return png_reds(base64.b64decode(shot['data']))
 
     def move_mouse(self, x, y):
         self.call('Input.dispatchMouseEvent', {'type': 'mouseMoved', 'x': x, 'y': y})

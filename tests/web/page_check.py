@@ -117,6 +117,24 @@ READOUT_PLACE = """(() => {
 })()"""
 
 
+def check_on_screen(base, render_frames, folder):
+    """The frame as the screen shows it, at display scales of 1, 1.25 and 2: the canvas covers
+    480 x 480 of the screen's pixels, each one the frame's."""
+    expected = exported_frame(render_frames, folder, 5000, 2100, 5000, False)
+    for scale in (1, 1.25, 2):
+        browser = Browser(scale=scale)
+        try:
+            page = browser.open(f'{base}/index.html?points=5000&frame=2100&ticks=5000&still')
+            page.wait_for('window.saver && saver.framesDrawn >= 1')
+            width, height, reds = page.screenshot_reds('#frame')
+            differing = sum(a != b for a, b in zip(reds, expected))
+            check(f'at a display scale of {scale}, the screen shows the frame in 480 x 480 of its '
+                  f'pixels, each one render-frames\' ({width} x {height}, {differing} differ)',
+                  (width, height) == (FrameSize, FrameSize) and differing == 0)
+        finally:
+            browser.close()
+
+
 def check_live_page(browser, base):
     page = browser.open(f'{base}/index.html')
     check('the page starts drawing', page.wait_for('window.saver && saver.framesDrawn >= 1'))
@@ -217,6 +235,7 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as folder:
             check_still_frames(browser, base, render_frames, folder)
+            check_on_screen(base, render_frames, folder)
         check_live_page(browser, base)
         check_bad_address(browser, base)
         check('no page reported an error' + ''.join(f'\n      {p}' for p in browser.problems),
