@@ -52,16 +52,34 @@ chmod 755 "$RUN_DIR" "$stage"
 [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$home"
 
 # Starts the daemon with the file $1 as its ~/.xscreensaver.
+# Now and then (twice in some twenty runs) a daemon says that it runs and then answers nothing, for
+# half a minute and more, before it opens its window; the next one started works. Such a daemon's
+# state goes into the log, and it is killed and started again, up to three times in all.
 start_daemon_with() {
     cp "$1" "$home/.xscreensaver"
     [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$home/.xscreensaver"
-    as_user xscreensaver -no-splash -verbose >>"$RUN_DIR/daemon.log" 2>&1 &
-    daemon_pid=$!
-    local deadline=$((SECONDS + 20))
-    until as_user xscreensaver-command -time >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
+    local try deadline
+    for try in 1 2 3; do
+        as_user xscreensaver -no-splash -verbose >>"$RUN_DIR/daemon.log" 2>&1 &
+        daemon_pid=$!
+        deadline=$((SECONDS + 10))
+        until as_user xscreensaver-command -time >/dev/null 2>&1; do
+            [ $SECONDS -lt $deadline ] || break
+            sleep 0.2
+        done
+        [ $SECONDS -lt $deadline ] && return 0
+        echo "info  the daemon did not answer within 10 s (start $try of 3); its state is in daemon.log"
+        {
+            echo "---- the daemon, pid $daemon_pid, not answering:"
+            grep -E '^(State|SigBlk|SigPnd)' "/proc/$daemon_pid/status"
+            echo "waiting in: $(cat "/proc/$daemon_pid/wchan")"
+            ! command -v gdb >/dev/null || gdb -p "$daemon_pid" -batch -ex 'thread apply all bt'
+        } >>"$RUN_DIR/daemon.log" 2>&1
+        kill -9 "$daemon_pid" 2>/dev/null
+        wait "$daemon_pid" 2>/dev/null
+        daemon_pid=
     done
+    return 1
 }
 
 # Starts the daemon with a ~/.xscreensaver whose only program is the command $1.
