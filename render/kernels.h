@@ -5,9 +5,9 @@
 #include <cstdint>
 
 // Three sets are compiled on x86: Baseline runs on any x86-64 processor (SSE2), Avx2 and Avx512
-// where the processor has them. All give exactly the same frames. A build without kernels
-// (PELLINSCR_KERNELS off, and on any other processor) has none available, and the sines below
-// are not in it.
+// where the processor has them. All give exactly the same frames. In WebAssembly with SIMD only
+// Baseline is there. A build without kernels (PELLINSCR_KERNELS off, and on any other processor)
+// has none available, and the sines below are not in it.
 enum class KernelSet { Baseline, Avx2, Avx512 };
 
 inline constexpr KernelSet AllKernelSets[] = {KernelSet::Baseline, KernelSet::Avx2,
