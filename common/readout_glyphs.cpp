@@ -38,8 +38,7 @@ bool GlyphCellLit(char c, int column, int row) {
     return false;
 }
 
-void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y,
-                 std::uint32_t litPixel) {
+void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y) {
     const char* text = numberText + FpsTextStart;
     for (int k = 0; k < FpsTextLength; ++k) {
         for (int py = 0; py < GlyphHeight; ++py) {
@@ -47,7 +46,7 @@ void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y,
                 const int cx = x + k * GlyphAdvance + px, cy = y + py;
                 if (cx < 0 || cx >= width || cy < 0 || cy >= height) continue;
                 const bool lit = GlyphCellLit(text[k], px / ReadoutCell, py / ReadoutCell);
-                pixels[cy * width + cx] = lit ? litPixel : 0;
+                pixels[cy * width + cx] = lit ? ReadoutPixel : 0;
             }
         }
     }

@@ -191,3 +191,9 @@ bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const 
         options.root || options.windowId != 0 || !options.display.empty() || set(handedOver);
     return options.wayland || (set(waylandDisplay) && !x11Asked);
 }
+
+std::uint32_t FrameTickCount(const SaverOptions& options, std::uint32_t start,
+                             std::uint32_t framesBefore, std::uint32_t now) {
+    const std::uint32_t first = options.ticksGiven ? options.firstTicks : start;
+    return options.tickStepGiven ? first + framesBefore * options.tickStep : first + (now - start);
+}

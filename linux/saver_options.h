@@ -9,6 +9,8 @@
 inline constexpr std::uint32_t MaxSaverPoints = 99999;
 inline constexpr std::uint32_t DefaultDelay = 20000;  // microseconds: 50 frames a second
 inline constexpr std::uint32_t MaxDelay = 10000000;   // ten seconds a frame
+// Microseconds from one frame-rate readout to the next, with -fps.
+inline constexpr std::uint64_t ReadoutPeriod = 500000;
 
 struct SaverOptions {
     std::uint32_t points = 5000;
@@ -67,6 +69,13 @@ bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarge
 // session (`waylandDisplay`, WAYLAND_DISPLAY, null or empty when unset) and was given none of the
 // X11 ways to a window: -window-id, XSCREENSAVER_WINDOW (`handedOver`), -root or -display.
 bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const char* handedOver);
+
+// The tick count of a frame that `framesBefore` frames of the run came before, built at the tick
+// count `now`, in a run that started at the tick count `start`: the first frame's is -ticks, or
+// `start`; each later one is -tick-step on from the one before, or as far on from the first as
+// time has passed since the start.
+std::uint32_t FrameTickCount(const SaverOptions& options, std::uint32_t start,
+                             std::uint32_t framesBefore, std::uint32_t now);
 
 // The line that says why the display `name` (as Xlib resolves it: empty when DISPLAY is unset and
 // no -display was given) could not be opened.

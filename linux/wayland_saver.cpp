@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr std::uint32_t ReadoutPixel = 0x00001F00u;  // dark green, as on X11
-constexpr std::uint64_t ReadoutPeriod = 500000;      // microseconds
-
 // ---------------------------------------------------------------------------------------------
 // State of the run
 
@@ -153,8 +150,7 @@ void Show(Screen& s, Buffer& b, bool readout) {
         std::memcpy(b.pixels + (blit.y + row) * s.width + blit.x, source,
                     static_cast<std::size_t>(blit.width) * 4);
     }
-    if (readout)
-        DrawReadout(b.pixels, s.width, s.height, layout.readoutX, layout.readoutY, ReadoutPixel);
+    if (readout) DrawReadout(b.pixels, s.width, s.height, layout.readoutX, layout.readoutY);
     wl_surface_attach(s.surface, b.buffer, 0, 0);
     if (b.blank) {
         wl_surface_damage_buffer(s.surface, 0, 0, s.width, s.height);
@@ -405,7 +401,6 @@ bool RunEnded() {
 void RunFrames(const SaverOptions& options) {
     const std::uint64_t start = NowMicros();
     const std::uint32_t startTicks = TickCount(start);
-    const std::uint32_t firstTicks = options.ticksGiven ? options.firstTicks : startTicks;
     lastFpsTicks = startTicks;
     std::uint64_t nextFrame = start, nextReadout = start + ReadoutPeriod;
     std::uint32_t framesBuilt = 0;
@@ -415,7 +410,7 @@ void RunFrames(const SaverOptions& options) {
         if (options.still) {
             if (frame == nullptr) {
                 SeekRenderer(options.firstFrame);
-                frame = BuildNextFrame(firstTicks);
+                frame = BuildNextFrame(FrameTickCount(options, startTicks, 0, startTicks));
                 frameNumber = 1;
             }
         } else if (now >= nextFrame && AnyScreenReady()) {
@@ -423,8 +418,7 @@ void RunFrames(const SaverOptions& options) {
             nextFrame = now + options.delay;
             framesSinceFps.fetch_add(1);
             frame =
-                BuildNextFrame(options.tickStepGiven ? firstTicks + framesBuilt * options.tickStep
-                                                     : firstTicks + (TickCount(now) - startTicks));
+                BuildNextFrame(FrameTickCount(options, startTicks, framesBuilt, TickCount(now)));
             ++frameNumber;
             ++framesBuilt;
         }

@@ -29,7 +29,6 @@ namespace {
 
 // The readout's colour and how often it is brought up to date.
 constexpr std::uint8_t ReadoutGreen = 0x1F;
-constexpr std::uint64_t ReadoutPeriod = 500000;  // microseconds
 
 // ---------------------------------------------------------------------------------------------
 // State of the run
@@ -483,7 +482,6 @@ bool Unseen() {
 void RunFrames(const SaverOptions& options) {
     const std::uint64_t start = NowMicros();
     const std::uint32_t startTicks = TickCount(start);
-    const std::uint32_t firstTicks = options.ticksGiven ? options.firstTicks : startTicks;
     lastFpsTicks = startTicks;
     std::uint64_t nextFrame = start, nextReadout = start + ReadoutPeriod;
     std::uint32_t framesShown = 0;
@@ -508,7 +506,7 @@ void RunFrames(const SaverOptions& options) {
             // The one frame, built again only when the window's kind of shading changes.
             if (frame == nullptr || builtShrunk != placement.shrunk) {
                 SeekRenderer(options.firstFrame);
-                BuildFor(firstTicks);
+                BuildFor(FrameTickCount(options, startTicks, 0, startTicks));
                 builtShrunk = placement.shrunk;
                 ShowFrame();
             } else if (repaintDue) {
@@ -518,8 +516,7 @@ void RunFrames(const SaverOptions& options) {
             // The next frame starts the delay after this one started, however long this one takes.
             nextFrame = now + options.delay;
             framesSinceFps.fetch_add(1);
-            BuildFor(options.tickStepGiven ? firstTicks + framesShown * options.tickStep
-                                           : firstTicks + (TickCount(now) - startTicks));
+            BuildFor(FrameTickCount(options, startTicks, framesShown, TickCount(now)));
             ShowFrame();
             ++framesShown;
             if (options.count != 0 && framesShown == options.count) return;

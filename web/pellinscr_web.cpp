@@ -16,9 +16,8 @@ namespace {
 // The range of the points setting.
 constexpr std::uint32_t MostPoints = 99999;
 
-// The readout's size and dark green, as the savers draw it.
+// The readout's size.
 constexpr int ReadoutWidth = FpsTextLength * GlyphAdvance, ReadoutHeight = GlyphHeight;
-constexpr std::uint32_t ReadoutPixel = 0x00001F00u;
 
 // Each pixel's bytes R, G, B, A in memory are, in WebAssembly's little-endian words, 0xAABBGGRR:
 // a frame's grey 0x00RRGGBB with the alpha byte set is the same colour, opaque.
@@ -73,7 +72,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* Picture() {
 // The readout as a picture of ReadoutWidth x ReadoutHeight pixels for a canvas of its own, which
 // the page lays over the top-left corner of the frame, or of the screen in full screen.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* ReadoutPicture() {
-    DrawReadout(readout, ReadoutWidth, ReadoutHeight, 0, 0, ReadoutPixel);
+    DrawReadout(readout, ReadoutWidth, ReadoutHeight, 0, 0);
     for (std::uint32_t& pixel : readout) pixel |= Opaque;
     return readout;
 }

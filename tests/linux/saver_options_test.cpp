@@ -244,3 +244,28 @@ TEST(UsesWayland, InAWaylandSessionUnlessGivenAnX11WayToAWindow) {
             << (c.handedOver ? c.handedOver : "unset");
     }
 }
+
+TEST(FrameTickCount, FromTheGivenOrTheStartsTickCountByStepOrByTimePassed) {
+    const struct {
+        std::vector<const char*> words;
+        std::uint32_t start, framesBefore, now, ticks;
+    } cases[] = {
+        {{}, 1000, 0, 1000, 1000},
+        {{}, 1000, 7, 1234, 1234},
+        {{"-ticks", "5000"}, 1000, 0, 1000, 5000},
+        {{"-ticks", "5000"}, 1000, 9, 1250, 5250},
+        {{"-ticks", "5000", "-tick-step", "16"}, 1000, 3, 99999, 5048},
+        {{"-tick-step", "16"}, 1000, 3, 99999, 1048},
+        // Both the tick counts and the clock wrap modulo 2^32.
+        {{"-ticks", "0xFFFFFFF0", "-tick-step", "16"}, 1000, 2, 1000, 0x10},
+        {{}, 0xFFFFFF00u, 5, 0x100, 0x100},
+        {{"-ticks", "0"}, 0xFFFFFF00u, 5, 0x100, 0x200},
+    };
+    for (const auto& c : cases) {
+        const SaverParseResult parsed = Parse(c.words);
+        ASSERT_EQ(parsed.status, SaverParse::Run) << parsed.error;
+        EXPECT_EQ(FrameTickCount(parsed.options, c.start, c.framesBefore, c.now), c.ticks)
+            << c.words.size() << " words, start " << c.start << ", " << c.framesBefore
+            << " frames before, now " << c.now;
+    }
+}

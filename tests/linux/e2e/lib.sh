@@ -55,6 +55,24 @@ start_saver() {
     saver_pid=$!
 }
 
+# Sends signal $1 to the running program and waits for it to end, at most five seconds; leaves
+# its exit code in signal_exit and the milliseconds it took in signal_ms.
+end_by_signal() {
+    local pid=$saver_pid start end watchdog
+    (sleep 5; kill -KILL "$pid" 2>/dev/null) &
+    watchdog=$!
+    start=$(date +%s%N)
+    kill "-$1" "$pid"
+    wait "$pid"
+    signal_exit=$?
+    end=$(date +%s%N)
+    kill "$watchdog" 2>/dev/null
+    wait "$watchdog" 2>/dev/null
+    saver_pid=
+    signal_ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }')
+    ended_pid=$pid
+}
+
 
 # The newest pellinscr process, started by another program (extra arguments go to pgrep), once
 # there is one: up to ten seconds.

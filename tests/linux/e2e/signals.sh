@@ -12,24 +12,6 @@ cd "$(dirname "$0")/../../.."
 open_screen
 make_window 640 480
 
-# Sends signal $1 to the running program and waits for it to end, at most five seconds; leaves
-# its exit code in signal_exit and the milliseconds it took in signal_ms.
-end_by_signal() {
-    local pid=$saver_pid start end watchdog
-    (sleep 5; kill -KILL "$pid" 2>/dev/null) &
-    watchdog=$!
-    start=$(date +%s%N)
-    kill "-$1" "$pid"
-    wait "$pid"
-    signal_exit=$?
-    end=$(date +%s%N)
-    kill "$watchdog" 2>/dev/null
-    wait "$watchdog" 2>/dev/null
-    saver_pid=
-    signal_ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }')
-    ended_pid=$pid
-}
-
 # Ten runs with the given options, each ended by SIGTERM; reports the slowest end and the median.
 ten_terms() {
     local what=$1 run times=()

@@ -157,40 +157,28 @@ stop_saver
 # SIGTERM, as an idle daemon's resume command sends it, ten times: exit code 0, at once.
 times=()
 for run in $(seq 10); do
-    [ -n "$saver_pid" ] || { start_saver; sleep 0.5; }
-    pid=$saver_pid
-    (sleep 5; kill -KILL "$pid" 2>/dev/null) &
-    watchdog=$!
-    start=$(date +%s%N)
-    kill -TERM "$pid"
-    wait "$pid"
-    code=$?
-    end=$(date +%s%N)
-    kill "$watchdog" 2>/dev/null
-    wait "$watchdog" 2>/dev/null
-    saver_pid=
-    expect "SIGTERM, run $run: exit code 0" "$code" 0
-    times+=("$(((end - start) / 1000000))")
+    start_saver
+    sleep 0.5
+    end_by_signal TERM
+    expect "SIGTERM, run $run: exit code 0" "$signal_exit" 0
+    times+=("$signal_ms")
 done
 report "SIGTERM to exit, ms: ${times[*]}"
-check "SIGTERM ends it within 100 ms each time" test "$(printf '%s\n' "${times[@]}" | sort -n | tail -1)" -lt 100
+check "SIGTERM ends it within 100 ms each time" \
+    awk -v ms="$(printf '%s\n' "${times[@]}" | sort -g | tail -1)" 'BEGIN { exit !(ms < 100) }'
 
 # A key ends it, as on the other platforms; the compositor closing its surface does too.
 # A compositor that has stopped answering (stopped with SIGSTOP) holds it no longer than a moment.
 start_saver -delay 0
 sleep 1
-pid=$saver_pid
 kill -STOP "$(pgrep -n -x sway)"
 sleep 0.5
-start=$(date +%s%N)
-kill -TERM "$pid"
-wait_end "$pid" 5
-end=$(date +%s%N)
+end_by_signal TERM
 # runuser stops itself when its child is stopped: both go on.
 kill -CONT "$(pgrep -n -x sway)" "$sway_pid"
-saver_pid=
-expect "the compositor stopped: SIGTERM ends it with exit code 0" "$ended_code" 0
-check "the compositor stopped: within a second ($(((end - start) / 1000000)) ms)" test $(((end - start) / 1000000)) -lt 1000
+expect "the compositor stopped: SIGTERM ends it with exit code 0" "$signal_exit" 0
+check "the compositor stopped: within a second ($signal_ms ms)" \
+    awk -v ms="$signal_ms" 'BEGIN { exit !(ms < 1000) }'
 
 # A key press every half second until it ends, for the compositor gives the keyboard to its surface
 # once that is mapped.
