@@ -28,6 +28,17 @@ expect() {
     fi
 }
 
+# Runs the command given after $1 until it succeeds, for up to $1 seconds: a verdict waits for the
+# state it checks, however busy the machine is. Fails when the state never came.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
 # Waits up to $2 seconds for the background process $1 of this shell to end and leaves its exit
 # code in exit_code, or "running" when it has not ended.
 wait_process_exit() {
