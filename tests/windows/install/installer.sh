@@ -53,8 +53,11 @@ boot64=$!
 (WINEPREFIX=$prefix32 WINEARCH=win32 timeout 300 wine wineboot --init >/dev/null 2>&1) &
 boot32=$!
 wait "$boot64" "$boot32"
+# Windows' own fonts for title bars and dialogs: the pages then have one size whatever other
+# fonts this machine has.
 for p in "$prefix64" "$prefix32"; do
     WINEPREFIX=$p timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    scripts/wine-prefix-fonts "$p"
 done
 
 # A registry value as `reg query` shows it ("TYPE DATA"), or "none"; on 64-bit Windows in the
@@ -324,8 +327,6 @@ check "64-bit: and the settings are gone" key_absent 'HKCU\SOFTWARE\Pellin_s'
 install_elsewhere 64-bit
 current_saver_reset_in_every_spelling 64-bit
 
-# The title bars' symbol font, for screenshots as Windows draws them.
-cp /usr/share/wine/fonts/marlett.ttf "$prefix64/drive_c/windows/Fonts/"
 click_through_install
 check "pages: it installed the saver" cmp -s "$system32/PellinScr.scr" build/windows/PellinScr.scr
 expect "pages: and made it the current screen saver, as the box said" "$(reg_value "$desktop_key" SCRNSAVE.EXE)" \
