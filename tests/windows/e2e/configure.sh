@@ -8,7 +8,8 @@ cd "$(dirname "$0")/../../.."
 caption='Pellin_s Soft Screensaver v1.13w'
 dialog=
 
-# Waits up to $1 seconds for the dialog; dialog is its X window.
+# Waits up to $1 seconds for the dialog, and as long again for it to be painted (two pictures of
+# it in a row alike, with its texts in them); dialog is its X window.
 wait_dialog() {
     local deadline=$((SECONDS + $1))
     until dialog=$(xdotool search --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -1) &&
@@ -16,7 +17,13 @@ wait_dialog() {
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.2
     done
-    sleep 0.5  # painted
+    wait_until "$1" dialog_painted
+}
+dialog_painted() {
+    import -window "$dialog" "$RUN_DIR/dialog-a.png" 2>/dev/null && sleep 0.2 &&
+        import -window "$dialog" "$RUN_DIR/dialog-b.png" 2>/dev/null &&
+        [ "$(differing_pixels "$RUN_DIR/dialog-a.png" "$RUN_DIR/dialog-b.png")" = 0 ] &&
+        [ "$(convert "$RUN_DIR/dialog-b.png" -format '%k' info:)" -gt 8 ]
 }
 
 not() { ! "$@"; }
@@ -76,12 +83,16 @@ check "the link is drawn in pure blue" has_pure_blue "$link"
 check "the title is not" not has_pure_blue "$title"
 # The pointer resting on the trackbar brings up its tip below it.
 xdotool mousemove $((x + w / 2)) $((y + h * 26 / 100))
-sleep 2
-screenshot "$RUN_DIR/options-dialog-tip.png"
 below="${w}x$((h * 15 / 100))+$x+$((y + h * 30 / 100))"
 convert "$shot" -crop "$below" +repage "$RUN_DIR/below-before.png"
-convert "$RUN_DIR/options-dialog-tip.png" -crop "$below" +repage "$RUN_DIR/below-after.png"
-changed=$(compare -metric AE "$RUN_DIR/below-before.png" "$RUN_DIR/below-after.png" null: 2>&1)
+changed=0
+tip_shown() {
+    screenshot "$RUN_DIR/options-dialog-tip.png" &&
+        convert "$RUN_DIR/options-dialog-tip.png" -crop "$below" +repage "$RUN_DIR/below-after.png" &&
+        changed=$(compare -metric AE "$RUN_DIR/below-before.png" "$RUN_DIR/below-after.png" null: 2>&1) &&
+        [ "${changed%% *}" -gt 50 ]
+}
+wait_until 15 tip_shown
 check "a tip shows below the trackbar ($changed pixels changed)" test "${changed%% *}" -gt 50
 xdotool mousemove 0 0
 xdotool key Return

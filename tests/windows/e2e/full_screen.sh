@@ -18,12 +18,26 @@ box_inside_frame() {
         [ $((x + w)) -le $((left + 480)) ] && [ $((y + h)) -le $((top + 480)) ]
 }
 
+# Screenshot $1 shows the saver drawing: points in the frame square, and, unless $2 is "cloud",
+# the readout too.
+shows_saver() {
+    screenshot "$1" && box_inside_frame "$(lit_box "$1" "$readout")" &&
+        { [ "${2:-}" = cloud ] || readout_is_dark_green "$1" 0 0; }
+}
+# Waits up to 30 seconds for the saver's window and its first frames, the state in which it takes
+# input; leaves the last screenshot in $1.
+wait_drawing() {
+    wait_x_window pellinscr.scr 20 && wait_until 30 shows_saver "${1:-$RUN_DIR/drawing.png}" cloud
+}
+# The number of password checks the saver has asked for so far.
+password_checks() { grep -c '^VerifyScreenSavePwd [1-9][0-9]*' "$log" 2>/dev/null; }
+at_least_checks() { [ "$(password_checks)" -ge "$1" ]; }
+
 # Starts the saver in folder $1 full screen, presses a key over it once it shows, and waits for
 # it to end, leaving its exit code in saver_exit.
 press_once() {
     start_saver "$1" /s
-    wait_x_window pellinscr.scr 20
-    sleep 0.5
+    wait_drawing
     xdotool mousemove 500 400 key space
     wait_saver_exit 15
 }
@@ -32,9 +46,8 @@ clear_points
 dir=$(make_saver_dir plain)
 start_saver "$dir" /s
 check "full screen opens a window" wait_x_window pellinscr.scr 20
-sleep 1.5
 shot="$RUN_DIR/full-screen.png"
-screenshot "$shot"
+wait_until 30 shows_saver "$shot"
 box=$(lit_box "$shot" "$readout")
 echo "      lit area $box, frame square ${left},${top} 480x480"
 check "points are drawn only in the centred frame square" box_inside_frame "$box"
@@ -46,6 +59,7 @@ for position in "100 100" "900 700" "512 384"; do
     xdotool mousemove $position
     sleep 0.3
 done
+# Nothing shows that the motion was seen, so the saver gets a moment to end if it were to.
 sleep 0.5
 check "moving the mouse does not end it" saver_running
 xdotool key a
@@ -54,8 +68,7 @@ expect "a key press ends it with exit code 0" "$saver_exit" 0
 
 for button in 1 2 3; do
     start_saver "$dir" /S
-    wait_x_window pellinscr.scr 20
-    sleep 0.5
+    wait_drawing
     xdotool mousemove 500 400 click "$button"
     wait_saver_exit 15
     expect "mouse button $button ends it with exit code 0" "$saver_exit" 0
@@ -69,22 +82,20 @@ log="$PWD/$RUN_DIR/refusing.log"
 rm -f "$log"
 export SAVER_PASSWORD_LOG=$log SAVER_PASSWORD_ANSWER=0
 start_saver "$dir" /s
-wait_x_window pellinscr.scr 20
-sleep 0.5
+wait_drawing
 xdotool mousemove 500 400 key b
-sleep 1
+wait_until 15 at_least_checks 1
 xdotool click 1
-sleep 1
+wait_until 15 at_least_checks 2
 check "a refused check keeps it running" saver_running
-expect "each press runs the check on the saver window" \
-    "$(grep -c '^VerifyScreenSavePwd [1-9][0-9]*' "$log" 2>/dev/null)" 2
+expect "each press runs the check on the saver window" "$(password_checks)" 2
 xdotool key alt+F4
-sleep 1
-check "Alt+F4 runs the check and does not close it" \
-    bash -c "[ \$(grep -c VerifyScreenSavePwd '$log') -ge 3 ] && kill -0 $saver_pid"
+check "Alt+F4 runs the check" wait_until 15 at_least_checks 3
+check "and does not close it" saver_running
 expect "SC_SCREENSAVE is answered with 0" "$(send_message syscommand F140)" 0
 expect "SC_CLOSE is answered with 0" "$(send_message syscommand F060)" 0
 expect "SC_MINIMIZE is answered with 1" "$(send_message syscommand F020)" 1
+# Each was answered, so handled; a moment for a close that would follow.
 sleep 0.5
 check "system commands leave it running" saver_running
 screenshot "$RUN_DIR/after-syscommands.png"
@@ -125,8 +136,7 @@ dir=$(make_saver_dir points)
 set_points 99999
 start_saver "$dir" /s
 check "99999 points open a window" wait_x_window pellinscr.scr 20
-sleep 2
-screenshot "$RUN_DIR/full-screen-99999.png"
+wait_until 30 shows_saver "$RUN_DIR/full-screen-99999.png"
 convert "$RUN_DIR/full-screen-99999.png" -crop 80x30+0+0 +repage -scale 400% "$RUN_DIR/fps-99999.png"
 check "99999 points stay in the frame square" box_inside_frame "$(lit_box "$RUN_DIR/full-screen-99999.png" "$readout")"
 xdotool mousemove 500 400 key a
@@ -141,8 +151,7 @@ for stored in 1000000 4294967295; do
     start_saver "$dir" /s
     check "a stored $stored opens a window" wait_x_window pellinscr.scr 20
     shown_ms=$((($(date +%s%N) - started) / 1000000))
-    sleep 1
-    screenshot "$RUN_DIR/full-screen-$stored.png"
+    wait_until 30 shows_saver "$RUN_DIR/full-screen-$stored.png" cloud
     peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$saver_pid/status" 2>/dev/null)
     echo "      stored $stored: window shown after $shown_ms ms, peak memory ${peak:-?} kB"
     check "and draws in the frame square" box_inside_frame "$(lit_box "$RUN_DIR/full-screen-$stored.png" "$readout")"
@@ -152,13 +161,16 @@ for stored in 1000000 4294967295; do
 done
 
 # Each point lights at most one pixel, so 250 points light at most 250 of the frame square.
+# Pixels lit in the frame square of screenshot $1, in lit; frame_lit waits for at least $2.
+lit_in_square() {
+    lit=$(convert "$1" -crop "480x480+$left+$top" +repage -fill white +opaque black \
+        -format '%[fx:round(mean*w*h)]' info:)
+}
+frame_lit() { screenshot "$1" && lit_in_square "$1" && [ "$lit" -ge "$2" ]; }
 set_points 250
 start_saver "$dir" /s
 wait_x_window pellinscr.scr 20
-sleep 1
-screenshot "$RUN_DIR/full-screen-250.png"
-lit=$(convert "$RUN_DIR/full-screen-250.png" -crop "480x480+$left+$top" +repage -fill white +opaque black \
-    -format '%[fx:round(mean*w*h)]' info:)
+wait_until 30 frame_lit "$RUN_DIR/full-screen-250.png" 100
 echo "      $lit pixels lit by 250 points"
 check "250 points light at most 250 pixels, and some" test "$lit" -le 250 -a "$lit" -ge 100
 xdotool mousemove 500 400 key a

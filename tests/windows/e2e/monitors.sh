@@ -32,7 +32,6 @@ mkdir -p "$desk_dir"
 start_desk "$desk_dir"
 xsetroot -solid "$desktop_colour"
 xrandr --listmonitors
-sleep 1
 restart_wine_server
 
 # The monitors as Wine sees them: the virtual screen's corner in vx, vy and one
@@ -80,42 +79,59 @@ square_shows_cloud() {
     [ "$w" -gt 100 ] && [ "$h" -gt 100 ]
 }
 
-# One of the monitors Wine reports is $1 x $2 pixels.
+# One of the monitors Wine reports is $1 x $2 pixels; monitor_now_sized asks Wine again first.
 has_monitor_sized() {
     printf '%s\n' "${monitors[@]}" | awk -v w="$1" -v h="$2" '$3 - $1 == w && $4 - $2 == h { found = 1 } END { exit !found }'
 }
+monitor_now_sized() { read_monitors >/dev/null && has_monitor_sized "$@"; }
 
-# Every monitor's square holds the same picture; a screenshot may fall between two monitors' blits
-# of one turn, so a few are taken.
-squares_alike() {
-    local try m
-    for try in 1 2 3 4 5; do
-        screenshot "$desk_dir/alike.png"
-        monitor_boxes 0
-        crop "$desk_dir/alike.png" "$square_box" "$desk_dir/first.png"
-        for m in "${!monitors[@]}"; do
-            monitor_boxes "$m"
-            crop "$desk_dir/alike.png" "$square_box" "$desk_dir/other.png"
-            compare -metric AE "$desk_dir/first.png" "$desk_dir/other.png" null: 2>/dev/null || continue 2
-        done
-        return 0
-    done
-    return 1
-}
-
-# Every check of the desk's picture $1, named after $2.
-check_desk() {
-    local shot=$1 what=$2 m
+# Every monitor's square in one screenshot holds the same picture; alike_tries counts the tries.
+alike_tries=0
+one_screenshot_alike() {
+    local m
+    alike_tries=$((alike_tries + 1))
+    screenshot "$desk_dir/alike.png"
+    monitor_boxes 0
+    crop "$desk_dir/alike.png" "$square_box" "$desk_dir/first.png"
     for m in "${!monitors[@]}"; do
         monitor_boxes "$m"
-        check "$what: monitor $mon_box is black outside its centred frame square" monitor_black_outside_square "$shot" "$m"
-        check "$what: monitor $mon_box shows the cloud in the square $square_box" square_shows_cloud "$shot" "$m"
-        check "$what: monitor $mon_box draws it in grey" frame_is_grey "$shot" "$square_x" "$square_y"
-        [ "$kind" = primary ] &&
-            check "$what: the readout in dark green at (10, 10) of the primary" readout_is_dark_green "$shot" "$mon_x" "$mon_y"
+        crop "$desk_dir/alike.png" "$square_box" "$desk_dir/other.png"
+        compare -metric AE "$desk_dir/first.png" "$desk_dir/other.png" null: 2>/dev/null || return 1
     done
-    check "$what: every monitor shows the same frame" squares_alike
 }
+# A screenshot may fall between two monitors' blits of one turn, the more often the busier the
+# machine, so screenshots are taken until one shows the same frame everywhere.
+squares_alike() {
+    alike_tries=0
+    wait_until 20 one_screenshot_alike
+    local status=$?
+    [ "$alike_tries" -le 1 ] || echo "      the same frame everywhere after $alike_tries screenshots (status $status)"
+    return $status
+}
+
+# Every check of the desk's picture $1, named after $2, each verdict given to $3 (check, or
+# quietly).
+check_desk() {
+    local shot=$1 what=$2 verdict=${3:-check} m
+    for m in "${!monitors[@]}"; do
+        monitor_boxes "$m"
+        $verdict "$what: monitor $mon_box is black outside its centred frame square" monitor_black_outside_square "$shot" "$m"
+        $verdict "$what: monitor $mon_box shows the cloud in the square $square_box" square_shows_cloud "$shot" "$m"
+        $verdict "$what: monitor $mon_box draws it in grey" frame_is_grey "$shot" "$square_x" "$square_y"
+        [ "$kind" = primary ] &&
+            $verdict "$what: the readout in dark green at (10, 10) of the primary" readout_is_dark_green "$shot" "$mon_x" "$mon_y"
+    done
+    $verdict "$what: every monitor shows the same frame" squares_alike
+}
+
+# Takes screenshots of the desk into $1 until one passes every check of the desk, for up to 30
+# seconds: on a busy machine the saver may take a while to cover every monitor and show the
+# readout. The checks are then made on the last one.
+desk_ok=
+quietly() { shift; "$@" || desk_ok=no; }
+desk_passes() { desk_ok=yes; check_desk "$1" "" quietly; [ "$desk_ok" = yes ]; }
+shot_passes() { screenshot "$1" && desk_passes "$1"; }
+settled_desk() { wait_until 30 shot_passes "$1" || true; }
 
 # A key press on the primary ends the saver with exit code 0.
 press_key_on_primary() {
@@ -135,18 +151,16 @@ check "before the saver, the desktop shows on both monitors" test \
 dir=$(make_saver_dir on-the-desk)
 start_saver "$dir" /s
 check "full screen opens a window" wait_x_window pellinscr.scr 20
-sleep 1.5
-screenshot "$desk_dir/two-monitors.png"
+settled_desk "$desk_dir/two-monitors.png"
 check_desk "$desk_dir/two-monitors.png" "two monitors"
 
 # A mode change made inside Wine reaches the running saver as WM_DISPLAYCHANGE; Wine may move the
 # monitors as it applies it, so the new layout is read, not assumed.
 expect "the left monitor is switched to 640 x 480" \
     "$(timeout 30 wine "$BUILD_DIR/e2e/monitors.exe" mode '\\.\DISPLAY2' 640 480 | tr -d '\r')" "staged 0 applied 0"
-sleep 2
+check "Wine sees a 640 x 480 monitor now" wait_until 30 monitor_now_sized 640 480
 read_monitors
-check "Wine sees a 640 x 480 monitor now" has_monitor_sized 640 480
-screenshot "$desk_dir/after-change.png"
+settled_desk "$desk_dir/after-change.png"
 check "the saver is still running" saver_running
 check_desk "$desk_dir/after-change.png" "after the change"
 press_key_on_primary "after the change"
@@ -159,8 +173,7 @@ restart_wine_server
 read_monitors
 start_saver "$dir" /s
 wait_x_window pellinscr.scr 20
-sleep 1.5
-screenshot "$desk_dir/at-144-dpi.png"
+settled_desk "$desk_dir/at-144-dpi.png"
 check_desk "$desk_dir/at-144-dpi.png" "at 144 DPI"
 press_key_on_primary "at 144 DPI"
 

@@ -37,6 +37,8 @@ start_preview 152 112 200 150 60
 check "the preview host opens its window" wait_x_window preview_host.exe 20
 expect "a 152 x 112 preview gets a visible child saver window filling it" "$(child_window)" \
     "WindowsScreenSaverClass 0 0 152 112 50000000"
+# Nothing on the screen shows the child's frames or that the motion was seen (Wine draws no other
+# process's child window), so the saver gets a moment to end if it were to.
 sleep 1
 xdotool mousemove 230 180 mousemove 300 220
 sleep 0.5
