@@ -18,5 +18,6 @@ struct LaunchRequest {
 // than 10 characters or does not end in a digit. Wraps modulo 2^32.
 std::uint32_t ParseDecimal(const char* text);
 
-// Reads the switch after the first "/" of the whole command line.
+// Reads the switch after the first "/" that follows the program's own name (quoted or not) on the
+// command line.
 LaunchRequest ReadCommandLine(const char* commandLine);

@@ -62,9 +62,24 @@ const LineCase lineCases[] = {
     // Ten digits are read without a separator; a blank and ten digits are one character too many.
     {"scr /p4294967295", SaverMode::Preview, 4294967295u},
     {"scr /p 1234567890", SaverMode::Preview, 0},
-    // The first "/" of the line counts, even inside the program's path.
-    {"C:/Windows/saver.scr /s", SaverMode::Configure, 0},
-    {"C:/s", SaverMode::FullScreen, 0},
+    // The lines Windows itself writes: the path quoted, or in its short form, then the switch.
+    {"\"C:\\WINDOWS\\system32\\PellinScr.scr\" /s", SaverMode::FullScreen, 0},
+    {"C:\\WINDOWS\\system32\\PELLIN~1.SCR /p 1234", SaverMode::Preview, 1234},
+    {"C:\\WINDOWS\\system32\\PELLIN~1.SCR /c:1234", SaverMode::Configure, 1234},
+    {"C:\\WINDOWS\\system32\\PELLIN~1.SCR /a 5678", SaverMode::ChangePassword, 5678},
+    {"C:\\WINDOWS\\system32\\PELLIN~1.SCR", SaverMode::Configure, 0},
+    // A "/" in the program's own name, quoted or not, is no switch.
+    {"\"C:/WINDOWS/system32/PellinScr.scr\" /s", SaverMode::FullScreen, 0},
+    {"C:/pellin/PellinScr.scr /p 1234", SaverMode::Preview, 1234},
+    {"C:/Windows/saver.scr\t/c:77", SaverMode::Configure, 77},
+    {"\"C:/Program Files/Pellin Scr/PellinScr.scr\" /p 1234", SaverMode::Preview, 1234},
+    {"\"C:\\Program Files\\PellinScr.scr\"/a 9", SaverMode::ChangePassword, 9},
+    {"C:/s", SaverMode::Configure, 0},
+    {"\"C:/s\"", SaverMode::Configure, 0},
+    {"\"C:/s", SaverMode::Configure, 0},  // no closing quote: all of it is the name
+    {"\"", SaverMode::Configure, 0},
+    {"", SaverMode::Configure, 0},
+    {" /s", SaverMode::FullScreen, 0},  // an empty name
     // Codes from 0x60 up are left as they are, so a backquote is no mode.
     {"scr /` 5", SaverMode::Configure, 5},
 };
@@ -77,13 +92,19 @@ TEST(ReadCommandLine, PicksModeAndHandle) {
     }
 }
 
-TEST(ReadCommandLine, SwitchMustStartWithin254Characters) {
-    // The "/" as character 253 (index 253) is the last one looked at; one further is not seen.
-    const std::string seen = std::string(253, 'x') + "/s";
-    const std::string unseen = std::string(254, 'x') + "/s";
-    EXPECT_EQ(ReadCommandLine(seen.c_str()).mode, SaverMode::FullScreen);
-    EXPECT_EQ(ReadCommandLine(unseen.c_str()).mode, SaverMode::Configure);
-    EXPECT_EQ(ReadCommandLine(unseen.c_str()).handle, 0u);
+TEST(ReadCommandLine, SwitchMustStartWithin254CharactersAfterTheProgramsName) {
+    // The name, however long, is passed over; from its end, the "/" as character 253 (index 253)
+    // is the last one looked at, and one further is not seen.
+    const std::string longPath = "C:/" + std::string(300, 'd') + "/PellinScr.scr";
+    for (const std::string& name : {std::string("scr"), longPath, "\"" + longPath + "\""}) {
+        SCOPED_TRACE(name.size());
+        const std::string seen = name + std::string(253, ' ') + "/p 42";
+        const std::string unseen = name + std::string(254, ' ') + "/p 42";
+        EXPECT_EQ(ReadCommandLine(seen.c_str()).mode, SaverMode::Preview);
+        EXPECT_EQ(ReadCommandLine(seen.c_str()).handle, 42u);
+        EXPECT_EQ(ReadCommandLine(unseen.c_str()).mode, SaverMode::Configure);
+        EXPECT_EQ(ReadCommandLine(unseen.c_str()).handle, 0u);
+    }
 }
 
 }  // namespace
