@@ -30,10 +30,11 @@ class FrameRenderer {
 };
 
 // Renders what the options ask for and writes it to options.outPath, which is checked before
-// anything is rendered. Symbolic links are written through and stay links. A regular file, or a
-// new one, is written through a temporary file beside it, renamed over it only when complete and
-// given the permission bits of the file it replaces; a device or FIFO is written directly. On
-// failure returns false with a one-line message in `error`, and no file is left behind.
+// anything is rendered. Symbolic links are written through and stay links, except another user's
+// in a sticky world-writable directory, which is refused. A regular file, or a new one, is
+// written through a temporary file beside it, renamed over it only when complete and given the
+// permission bits of the file it replaces; a device or FIFO is written directly. On failure
+// returns false with a one-line message in `error`, and no file is left behind.
 bool Export(const ExportOptions& options, std::string& error);
 
 // The whole program: set up signals (one that ends the run removes its temporary file first; a

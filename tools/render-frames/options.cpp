@@ -179,8 +179,15 @@ std::string UsageText() {
            "\n"
            "Each option may be given once; numbers are plain digits without a sign. On any\n"
            "error one line goes to stderr, the exit status is 2 and no file is left behind:\n"
-           "PATH (or the file a link at PATH leads to) is written through a temporary file\n"
-           "beside it and replaced only when complete; a device or FIFO is written directly.\n";
+           "PATH (or the file a link at PATH leads to) is written through a hidden temporary\n"
+           "file .NAME.tmpPID-N beside it and replaced only when complete; a device or FIFO\n"
+           "is written directly, and a reader of it that goes early (a broken pipe) is an\n"
+           "error. Another user's symbolic link in a sticky world-writable directory, such\n"
+           "as /tmp, is not followed (an error) unless that user owns the directory.\n"
+           "\n"
+           "A signal that ends the run removes the temporary file first, and the run then\n"
+           "ends by that signal. SIGKILL cannot be caught: it leaves the temporary file.\n"
+           "SIGPIPE and SIGXFSZ are ignored; the write they stand for fails as an error.\n";
 }
 
 }  // namespace frame_export

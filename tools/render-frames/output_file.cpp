@@ -1,5 +1,6 @@
 // The safe write of render-frames' output: the signal handler that removes a pending temporary
-// file, the following of symbolic links to the file written, and OutputFile itself.
+// file, the following of symbolic links to the file written (only where the system would follow
+// them), and OutputFile itself.
 #include "tools/render-frames/output_file.h"
 
 #include <fcntl.h>
@@ -51,29 +52,48 @@ std::string DirectoryOf(const std::string& path) {
 // Links followed from the given path before giving up, as the system does.
 constexpr int MaxLinks = 40;
 
+// Whether the link `path`, of status `link`, may be followed under the system's guard for shared
+// directories: a link in a sticky world-writable directory (such as /tmp) is followed only by its
+// owner or when the directory's owner owns it too, so that another user's link there cannot lead
+// the write to a file of the caller's. Applied whatever the system's own setting, since reading
+// the links here passes that guard by.
+bool MayFollow(const std::string& path, const struct stat& link) {
+    if (link.st_uid == geteuid()) return true;
+    const std::string dir = DirectoryOf(path);
+    struct stat parent {};
+    if (stat(dir.empty() ? "." : dir.c_str(), &parent) != 0) return false;
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    return (parent.st_mode & shared) != shared || parent.st_uid == link.st_uid;
+}
+
+// How following the links from a path ended.
+enum class Chain { Ends, Fails, Refused };
+
 // Follows the symbolic links from `given` to the file the chain ends at, each link's text read
 // relative to the link's own directory, and puts that file's path in `target`. `exists` tells
-// whether it is there, and `info` is its status if so. On failure `cause` is the errno.
-bool FollowLinks(const std::string& given, std::string& target, bool& exists, struct stat& info,
-                 int& cause) {
+// whether it is there, and `info` is its status if so. On failure `cause` is the errno; a link
+// that MayFollow refuses stops the chain with its path in `target`.
+Chain FollowLinks(const std::string& given, std::string& target, bool& exists, struct stat& info,
+                  int& cause) {
     target = given;
     for (int links = 0;; ++links) {
         if (lstat(target.c_str(), &info) != 0) {
             cause = errno;
             exists = false;
-            return cause == ENOENT;
+            return cause == ENOENT ? Chain::Ends : Chain::Fails;
         }
         exists = true;
-        if (!S_ISLNK(info.st_mode)) return true;
+        if (!S_ISLNK(info.st_mode)) return Chain::Ends;
+        if (!MayFollow(target, info)) return Chain::Refused;
         if (links == MaxLinks) {
             cause = ELOOP;
-            return false;
+            return Chain::Fails;
         }
         char text[PATH_MAX];
         const ssize_t length = readlink(target.c_str(), text, sizeof text);
         if (length < 0 || length == static_cast<ssize_t>(sizeof text)) {
             cause = length < 0 ? errno : ENAMETOOLONG;
-            return false;
+            return Chain::Fails;
         }
         const std::string link(text, static_cast<std::size_t>(length));
         target = link[0] == '/' ? link : DirectoryOf(target) + link;
@@ -87,10 +107,11 @@ void SetUpSignals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGPIPE, &ignore, nullptr);
 
-    std::vector<int> fatal = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
-                              SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
-                              SIGALRM, SIGTERM, SIGXCPU, SIGSYS,  SIGPROF, SIGVTALRM};
+    std::vector<int> fatal = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,  SIGABRT,
+                              SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,  SIGALRM,
+                              SIGTERM, SIGXCPU, SIGSYS,  SIGPROF, SIGVTALRM};
 #ifdef SIGPOLL
     fatal.push_back(SIGPOLL);
 #endif
@@ -119,17 +140,28 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Open(const std::string& given, std::string& error) {
     given_ = given;
-    struct stat info {};
     // A device or FIFO is opened by the path as given, the system following the links: a
     // link such as /dev/stdout's may end at one through a name that reading links cannot
-    // follow (a pipe's).
-    if (stat(given.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    // follow (a pipe's). Its links are still read, for the guard on shared directories, and
+    // after the status is taken: a link made there in between is then seen by the guard.
+    struct stat end {};
+    const bool special =
+        stat(given.c_str(), &end) == 0 && !S_ISREG(end.st_mode) && !S_ISDIR(end.st_mode);
+    struct stat info {};
+    bool exists = false;
+    int cause = 0;
+    const Chain chain = FollowLinks(given, target_, exists, info, cause);
+    if (chain == Chain::Refused) {
+        error = "cannot write " + QuoteWord(given.c_str()) + ": not following " +
+                QuoteWord(target_.c_str()) +
+                ", another user's symbolic link in a sticky world-writable directory";
+        return false;
+    }
+    if (special) {
         target_ = given;
         return OpenDirectly(error);
     }
-    bool exists = false;
-    int cause = 0;
-    if (!FollowLinks(given, target_, exists, info, cause)) {
+    if (chain == Chain::Fails) {
         error = Failure(cause);
         return false;
     }

@@ -11,18 +11,22 @@
 namespace frame_export {
 
 // Sets the signal actions of a run, once, before any OutputFile is opened. A file-size limit
-// makes writes fail with EFBIG instead of killing the process, so that it is reported like any
-// other failed write. Every other catchable signal whose default action ends the process, faults
-// included, gets the handler that removes the temporary file first; one ignored from the start
-// (as under nohup) stays ignored.
+// makes writes fail with EFBIG, and a pipe or FIFO whose reader has gone with EPIPE, instead of
+// killing the process, so that each is reported like any other failed write. Every other
+// catchable signal whose default action ends the process, faults included, gets the handler that
+// removes the temporary file first; one ignored from the start (as under nohup) stays ignored.
+// SIGKILL cannot be caught, and leaves the temporary file.
 void SetUpSignals();
 
 // Where the output goes, settled before anything is rendered so that a target that cannot be
-// written costs no rendering. A symbolic link is written through, and stays a link. A regular
-// file, or a name not yet taken, is written through a hidden temporary file beside it, renamed
-// over it only when complete (destruction without a commit removes it); the replacement keeps
-// the old file's permission bits, a new file gets 0666 less the umask. Anything else that exists,
-// such as a device or a FIFO, cannot be replaced by renaming and is written directly.
+// written costs no rendering. A symbolic link is written through, and stays a link, unless it is
+// another user's in a sticky world-writable directory that user does not own: such a link is
+// refused, as the system refuses to follow it (fs.protected_symlinks), whatever the system's
+// own setting. A regular file, or a name not yet taken, is written through a hidden temporary
+// file beside it, renamed over it only when complete (destruction without a commit removes it);
+// the replacement keeps the old file's permission bits, a new file gets 0666 less the umask.
+// Anything else that exists, such as a device or a FIFO, cannot be replaced by renaming and is
+// written directly.
 class OutputFile {
   public:
     OutputFile() = default;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -401,6 +403,127 @@ TEST_F(RenderFramesRun, LinksAreWrittenThroughAndStayLinks) {
     EXPECT_EQ(std::distance(fs::directory_iterator(Work() / "sub"), fs::directory_iterator()), 1);
 }
 
+TEST_F(RenderFramesRun, LinksOfOtherUsersInASharedDirectoryAreFollowedOnlyAsTheKernelWould) {
+    // Run by root, a link made by another user in a sticky world-writable directory such as /tmp
+    // must not lead the write to a file of root's choosing; anywhere else, or when the link is
+    // the caller's or the directory owner's, it is written through as usual.
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links to another user";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t other = nobody->pw_uid;
+    const uid_t me = geteuid();
+    struct Case {
+        const char* dir;
+        mode_t dirMode;
+        uid_t dirOwner, linkOwner;
+        bool viaHop;         // reached through the caller's own link in the same directory first
+        const char* device;  // what the link names instead of a file here, if anything
+        bool fileExists;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"shared", 01777, me, other, false, nullptr, true, false},
+        {"shared-hop", 01777, me, other, true, nullptr, true, false},
+        {"shared-dangling", 01777, me, other, false, nullptr, false, false},
+        {"shared-device", 01777, me, other, false, "/dev/null", false, false},
+        {"shared-mine", 01777, me, me, false, nullptr, true, true},
+        {"shared-owners", 01777, other, other, false, nullptr, true, true},
+        {"not-sticky", 0777, me, other, false, nullptr, true, true},
+        {"sticky-not-world", 01775, me, other, false, nullptr, true, true},
+    };
+    const Picture expected = ReferencePicture(5000, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const fs::path dir = Work() / c.dir;
+        fs::create_directory(dir);
+        ASSERT_EQ(chmod(dir.c_str(), c.dirMode), 0);
+        ASSERT_EQ(chown(dir.c_str(), c.dirOwner, static_cast<gid_t>(-1)), 0);
+        // A root-only file that a refused run must leave as it is.
+        const fs::path file = Work() / (std::string(c.dir) + "-target.pgm");
+        if (c.fileExists) {
+            std::ofstream(file) << "secret";
+            ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+        }
+        const fs::path pointsTo = c.device != nullptr ? fs::path(c.device) : file;
+        const fs::path link = dir / (c.viaHop ? "hop.pgm" : "picture.pgm");
+        fs::create_symlink(pointsTo, link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+        if (c.viaHop) fs::create_symlink("hop.pgm", dir / "picture.pgm");
+        const std::set<std::string> before = WorkFiles();
+
+        const RunResult result = Run({"--out", std::string(c.dir) + "/picture.pgm"});
+        EXPECT_TRUE(fs::is_symlink(dir / "picture.pgm"));
+        if (c.followed) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(ReadPgm(file), expected);
+        } else {
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+            EXPECT_NE(result.err.find("cannot write '" + std::string(c.dir) +
+                                      "/picture.pgm': not following"),
+                      std::string::npos)
+                << result.err;
+            if (c.fileExists) {
+                EXPECT_TRUE(ReadAll(file) == "secret") << "the target was changed";
+                struct stat info {};
+                EXPECT_EQ(stat(file.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 07777, 0600u);
+            }
+            EXPECT_EQ(WorkFiles(), before);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+                  c.viaHop ? 2 : 1);
+    }
+}
+
+TEST_F(RenderFramesRun, AReaderThatClosesAFifoEarlyEndsTheRunWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* name;
+    };
+    // Each writes well beyond what the pipe holds, so the reader is gone before the end.
+    const Case cases[] = {
+        {{"--out", "fifo.pgm"}, "fifo.pgm"},
+        {{"--points", "100000", "--count", "60", "--out", "fifo.gif"}, "fifo.gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path fifo = Work() / c.name;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Opened without waiting for the writer, then read once the first bytes are there.
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        const pid_t pid = Start(c.args);
+        ASSERT_NE(pid, 0);
+        pollfd ready{reader, POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 60000), 1);
+        char little[100];
+        EXPECT_GT(read(reader, little, sizeof little), 0);
+        close(reader);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const std::string err = ReadAll(CapturePath("stderr"));
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(err, "render-frames: cannot write '" + std::string(c.name) + "': Broken pipe\n");
+        EXPECT_EQ(WorkFiles(), std::set<std::string>{c.name});
+        fs::remove(fifo);
+    }
+}
+
+TEST_F(RenderFramesRun, SigkillLeavesTheHiddenTemporaryTheHelpNames) {
+    // No handler runs for SIGKILL: the temporary file stays, under the name the help gives.
+    const std::string help = Run({"--help"}).out;
+    EXPECT_NE(help.find("SIGKILL"), std::string::npos) << help;
+    EXPECT_NE(help.find(".NAME.tmpPID-N"), std::string::npos) << help;
+    const pid_t pid = Start(LongRun("a.pgm"));
+    ASSERT_TRUE(pid != 0 && AwaitHiddenFile(pid));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(WorkFiles(), std::set<std::string>{".a.pgm.tmp" + std::to_string(pid) + "-0"});
+}
+
 TEST_F(RenderFramesRun, ALinkToStandardOutputWritesToItsPipe) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
@@ -434,7 +557,7 @@ TEST_F(RenderFramesRun, NamesUpToTheLongestTheSystemTakesAreWritten) {
 TEST_F(RenderFramesRun, SignalsMidRunRemoveTheTemporaryFileAndStillEndTheProcess) {
     // No core file either: a signal that dumps core would leave one in the work directory.
     const Wrapper noCore = {"prlimit", "--core=0", "--"};
-    for (int sig : {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGTERM, SIGSEGV, SIGRTMIN}) {
+    for (int sig : {SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGTERM, SIGSEGV, SIGRTMIN}) {
         SCOPED_TRACE(strsignal(sig));
         for (const std::string& name : WorkFiles()) fs::remove(Work() / name);
         const pid_t pid = Start(LongRun("a.pgm"), noCore);
