@@ -89,8 +89,8 @@ changed=0
 tip_shown() {
     screenshot "$RUN_DIR/options-dialog-tip.png" &&
         convert "$RUN_DIR/options-dialog-tip.png" -crop "$below" +repage "$RUN_DIR/below-after.png" &&
-        changed=$(compare -metric AE "$RUN_DIR/below-before.png" "$RUN_DIR/below-after.png" null: 2>&1) &&
-        [ "${changed%% *}" -gt 50 ]
+        { changed=$(compare -metric AE "$RUN_DIR/below-before.png" "$RUN_DIR/below-after.png" null: 2>&1)
+          [ "${changed%% *}" -gt 50 ]; }
 }
 wait_until 15 tip_shown
 check "a tip shows below the trackbar ($changed pixels changed)" test "${changed%% *}" -gt 50
