@@ -18,15 +18,33 @@ remove_package() {
 }
 trap 'remove_package; cleanup_x11' EXIT
 
+# What Debian's hardening leaves in a program, as readelf shows it: every symbol bound at start,
+# so that the relocated data can be made read-only (full RELRO); position-independent code; stack
+# canaries; the C library's checked calls.
+hardening() {
+    local dynamic segments header symbols marks=()
+    dynamic=$(readelf -dW "$1") segments=$(readelf -lW "$1") header=$(readelf -hW "$1")
+    symbols=$(readelf --dyn-syms -W "$1")
+    grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" && marks+=(bind-now)
+    grep -q GNU_RELRO <<<"$segments" && marks+=(relro)
+    grep -q 'Type: *DYN' <<<"$header" && marks+=(pie)
+    grep -q ' __stack_chk_fail@' <<<"$symbols" && marks+=(stack-protector)
+    grep -qE ' __[a-z]+_chk@' <<<"$symbols" && marks+=(fortify)
+    echo "${marks[*]}"
+}
+hardened="bind-now relro pie stack-protector fortify"
+
 version=$(sed -n 's/^project(PellinScr VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb="$PWD/$BUILD_DIR/package/pellinscr_${version}-1_$(dpkg --print-architecture).deb"
 rm -f "$deb"
 cmake --build "$BUILD_DIR" --target package >"$RUN_DIR/package.log" 2>&1
 check "the package is built as pellinscr_${version}-1_<arch>.deb" test -s "$deb"
 
-# lintian exits non-zero on any error; warnings are shown, not failed.
-lintian --fail-on error "$deb" >"$RUN_DIR/lintian.log" 2>&1
+# lintian exits non-zero on any error; warnings and notes are shown, not failed, but for the
+# notes on hardening: the program must have all that Debian builds its own with.
+lintian --fail-on error --display-info "$deb" >"$RUN_DIR/lintian.log" 2>&1
 check "lintian finds no error in it" test $? -eq 0
+expect "nor any hardening that is missing" "$(grep -o 'hardening-[a-z-]*' "$RUN_DIR/lintian.log" | sort -u | paste -sd ' ')" ""
 sed 's/^/      /' "$RUN_DIR/lintian.log" | grep -v 'root privileges'
 field() { dpkg-deb -f "$deb" "$1"; }
 expect "its dependencies are computed from the program" \
@@ -41,6 +59,8 @@ expect "it holds the program, its settings description, man page, copyright and 
 check "apt-get installs it" installed
 program=/usr/libexec/xscreensaver/pellinscr
 check "the installed program is stripped" test -z "$(readelf -S "$program" | grep -E '\.debug_|\.symtab')"
+expect "it is built hardened" "$(hardening "$program")" "$hardened"
+expect "and so is render-frames" "$(hardening "$RENDER_FRAMES")" "$hardened"
 check "its size is a few hundred kilobytes" test "$(stat -c %s "$program")" -lt 1000000
 report "installed program: $(stat -c %s "$program") bytes, package: $(stat -c %s "$deb") bytes"
 check "the installed program answers --help" sh -c "'$program' --help | grep -q -- -points"
