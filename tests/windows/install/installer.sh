@@ -106,6 +106,78 @@ install_fails_when_blocked() {
     timeout 30 wine reg delete "$desktop_key" /v SCRNSAVE.EXE /f >/dev/null 2>&1
 }
 
+# An install that fails after writing the saver (here as its uninstaller cannot be written where
+# /D= says, a folder of its name standing there, as a read-only or full drive would refuse it)
+# takes back what it wrote: a first install leaves no saver, an upgrade the older one it replaced, and neither an
+# entry of its own nor another current screen saver. $1 names the case; $2 is a program that
+# stands in for the older version.
+failed_install_rolls_back() {
+    local blocked="$WINEPREFIX/drive_c/Blocked" status
+    mkdir -p "$blocked/PellinScr/Uninstall.exe"
+    timeout 30 wine reg add "$desktop_key" /v SCRNSAVE.EXE /d 'C:\windows\system32\other.scr' /f >/dev/null 2>&1
+    run_setup /S /SETCURRENT '/D=C:\Blocked\PellinScr'
+    status=$?
+    check "$1: an uninstaller that cannot be written fails the install (exit code $status)" test "$status" -ne 0
+    check "$1: which takes back the saver it wrote" test ! -e "$system32/PellinScr.scr"
+    check "$1: and leaves no uninstall entry" key_absent "$uninstall_key"
+    expect "$1: and the current screen saver as it was" "$(reg_value "$desktop_key" SCRNSAVE.EXE)" \
+        'REG_SZ C:\windows\system32\other.scr'
+
+    run_setup /S
+    cp "$2" "$system32/PellinScr.scr"
+    run_setup /S /SETCURRENT '/D=C:\Blocked\PellinScr'
+    status=$?
+    check "$1: an upgrade that fails so fails (exit code $status)" test "$status" -ne 0
+    check "$1: and puts back the older saver" cmp -s "$system32/PellinScr.scr" "$2"
+    expect "$1: whose entry stays as it was" "$(reg_value "$uninstall_key" UninstallString)" \
+        'REG_SZ "C:\Program Files\PellinScr\Uninstall.exe"'
+    expect "$1: as does the current screen saver" "$(reg_value "$desktop_key" SCRNSAVE.EXE)" \
+        'REG_SZ C:\windows\system32\other.scr'
+    uninstall /S
+    rm -r "$blocked"
+    timeout 30 wine reg delete "$desktop_key" /v SCRNSAVE.EXE /f >/dev/null 2>&1
+}
+
+# The saver running full screen while it is uninstalled: the uninstaller ends it, as a key would,
+# and removes it. $2 is the loader of the saver's kind.
+uninstall_ends_running_saver() {
+    run_setup /S /SETCURRENT
+    "$2" 'C:\windows\system32\PellinScr.scr' /s >/dev/null 2>>"$work/wine.log" &
+    saver_pid=$!
+    check "$1: the installed saver runs full screen" wait_x_window pellinscr.scr 30
+    check "$1: uninstalling it while it runs finishes" uninstall /S
+    wait_saver_exit 15
+    expect "$1: the uninstaller ended the saver" "$saver_exit" 0
+    stop_saver
+    check "$1: and removed it" test ! -e "$system32/PellinScr.scr"
+    expect "$1: it is no longer the current screen saver" "$(reg_value "$desktop_key" SCRNSAVE.EXE)" none
+}
+
+# A saver that cannot be removed (here a folder of its name, as the settings' preview holding it
+# or access denied would be on Windows): the uninstaller, run so that its exit code is seen (_?=),
+# fails with exit code 2 and changes nothing, so that it can be run again: the entry, the
+# uninstaller and the current screen saver stay. Run as usual (/S alone), it keeps them too. It
+# is installed where the folder's name has no blank, as _?= takes it only unquoted.
+uninstall_fails_when_saver_stays() {
+    run_setup /S /SETCURRENT '/D=C:\Tools\PellinScr'
+    uninstall_dir='C:\Tools\PellinScr'
+    rm "$system32/PellinScr.scr"
+    mkdir "$system32/PellinScr.scr"
+    timeout 60 wine "$uninstall_dir\\Uninstall.exe" /S "_?=$uninstall_dir" >/dev/null 2>&1
+    expect "$1: a saver that cannot be removed fails the uninstall" "$?" 2
+    check "$1: which keeps the uninstall entry" key_exists "$uninstall_key"
+    check "$1: and the uninstaller" test -f "$WINEPREFIX/drive_c/Tools/PellinScr/Uninstall.exe"
+    expect "$1: and the current screen saver" "$(reg_value "$desktop_key" SCRNSAVE.EXE)" \
+        'REG_SZ C:\windows\system32\PellinScr.scr'
+    # The copy it hands over to has ended once the Wine server has.
+    timeout 60 wine "$uninstall_dir\\Uninstall.exe" /S >/dev/null 2>&1
+    timeout 60 wineserver -w
+    check "$1: run as usual, it keeps the entry too" key_exists "$uninstall_key"
+    rmdir "$system32/PellinScr.scr"
+    check "$1: once the saver is gone, it uninstalls" uninstall /S
+    uninstall_dir='C:\Program Files\PellinScr'
+}
+
 # /D= puts the uninstaller where it says, on either Windows, and the entry knows it.
 install_elsewhere() {
     run_setup /S '/D=C:\Tools\PellinScr'
@@ -284,6 +356,7 @@ reg_view=(/reg:64)
 system32="$prefix64/drive_c/windows/system32"
 program_files="$prefix64/drive_c/Program Files"
 install_fails_when_blocked 64-bit
+failed_install_rolls_back 64-bit build/windows32/PellinScr.scr
 run_setup /S
 expect "64-bit: a silent install ends with exit code 0" "$?" 0
 check "64-bit: it puts the 64-bit build into system32" cmp -s "$system32/PellinScr.scr" build/windows/PellinScr.scr
@@ -326,6 +399,8 @@ expect "64-bit: it is no longer the current screen saver" "$(reg_value "$desktop
 check "64-bit: and the settings are gone" key_absent 'HKCU\SOFTWARE\Pellin_s'
 install_elsewhere 64-bit
 current_saver_reset_in_every_spelling 64-bit
+uninstall_ends_running_saver 64-bit "$wine64_loader"
+uninstall_fails_when_saver_stays 64-bit
 
 click_through_install
 check "pages: it installed the saver" cmp -s "$system32/PellinScr.scr" build/windows/PellinScr.scr
@@ -342,6 +417,7 @@ reg_view=()
 system32="$prefix32/drive_c/windows/system32"
 program_files="$prefix32/drive_c/Program Files"
 install_fails_when_blocked 32-bit
+failed_install_rolls_back 32-bit build/windows/PellinScr.scr
 run_setup /S
 expect "32-bit: a silent install ends with exit code 0" "$?" 0
 check "32-bit: it puts the 32-bit build into system32" cmp -s "$system32/PellinScr.scr" build/windows32/PellinScr.scr
@@ -350,5 +426,7 @@ check "32-bit: the installed saver runs full screen and ends on a key" installed
 check "32-bit: a silent uninstall finishes" uninstall /S
 check "32-bit: and removes the saver" test ! -e "$system32/PellinScr.scr"
 install_elsewhere 32-bit
+uninstall_ends_running_saver 32-bit wine
+uninstall_fails_when_saver_stays 32-bit
 
 finish
