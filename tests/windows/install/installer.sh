@@ -157,7 +157,8 @@ uninstall_ends_running_saver() {
 # or access denied would be on Windows): the uninstaller, run so that its exit code is seen (_?=),
 # fails with exit code 2 and changes nothing, so that it can be run again: the entry, the
 # uninstaller and the current screen saver stay. Run as usual (/S alone), it keeps them too. It
-# is installed where the folder's name has no blank, as _?= takes it only unquoted.
+# is installed where the folder's name has no blank: Wine would quote such an argument, and _?=
+# is read only unquoted.
 uninstall_fails_when_saver_stays() {
     run_setup /S /SETCURRENT '/D=C:\Tools\PellinScr'
     uninstall_dir='C:\Tools\PellinScr'
