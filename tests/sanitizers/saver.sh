@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The sanitized pellinscr (build/native-asan) in short runs on the ways it draws: in a window of
+# its own and on the root window of a virtual X screen with shared memory, in a small window of
+# another client (the shrunk frame) on a 16-bit screen without it, and full screen on two outputs
+# of a headless Wayland compositor; some end after a count of frames, and LeakSanitizer checks
+# the heap as the program returns, others by SIGTERM, as screen-saver daemons end them. Each must
+# end with status 0 and leave no sanitizer report. scripts/test-sanitizers runs it after the
+# build's tests.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+BUILD_DIR=build/native-asan
+. tests/linux/e2e/lib.sh
+
+# Every finding stops the program, its report in a file of the run folder rather than among the
+# program's own lines.
+asan_options="halt_on_error=1:log_path=$RUN_DIR/sanitizer"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$RUN_DIR/sanitizer"
+mkdir -p "$RUN_DIR/reports"
+
+# Whether no sanitizer has written a report since the last call; any there are shown and kept in
+# reports/, named after the run ($1).
+no_report() {
+    local found=0 file
+    for file in "$RUN_DIR"/sanitizer.*; do
+        [ -e "$file" ] || continue
+        found=1
+        echo "---- sanitizer report of $1 ($file)"
+        head -60 "$file"
+        mv "$file" "$RUN_DIR/reports/${1// /-}.${file##*.}"
+    done
+    [ "$found" -eq 0 ]
+}
+
+# The program with the arguments after $1 until it ends of itself, at most a minute.
+run_to_end() {
+    local name=$1
+    shift
+    ASAN_OPTIONS="$asan_options:detect_leaks=1" start_saver "$@"
+    wait_saver_exit 60
+    expect "$name: ends of itself with status 0" "$saver_exit" 0
+    stop_saver
+    check "$name: no sanitizer report" no_report "$name"
+}
+
+# The program with the arguments after $2 for $2 seconds, then SIGTERM. Past a tenth of a second
+# after the signal the program exits at once, and the leak check at exit takes longer: it would be
+# cut short, so it is left to the runs that end of themselves, whose ending is the same.
+run_then_term() {
+    local name=$1 seconds=$2
+    shift 2
+    ASAN_OPTIONS="$asan_options:detect_leaks=0" start_saver "$@"
+    sleep "$seconds"
+    check "$name: still running after $seconds s" saver_running
+    if saver_running; then
+        end_by_signal TERM
+        expect "$name: SIGTERM ends it with status 0" "$signal_exit" 0
+    fi
+    stop_saver
+    check "$name: no sanitizer report" no_report "$name"
+}
+
+# X11 with shared memory: its own window and the root window, the readout on.
+open_screen
+run_to_end "own window, 300 frames" -count 300 -delay 0 -fps -points 20000
+run_then_term "root window" 3 -root -delay 0 -fps
+
+# A 16-bit screen without MIT-SHM: the frame converted and sent with XPutImage, in a window of
+# another client smaller than the frame, which is shrunk.
+open_screen -screen 0 1024x768x16 -extension MIT-SHM
+make_window 320 200
+run_then_term "small window of another client, 16-bit, no shared memory" 3 \
+    -window-id "$window_id" -delay 0 -points 99999
+run_to_end "root window, 16-bit, no shared memory, 100 frames" -root -count 100 -delay 0
+end_window
+cleanup_x11
+
+# Wayland: sway with no hardware, run as an unprivileged user since it refuses root, with two
+# outputs.
+runtime=$(mktemp -d /tmp/pellinscr-sanitizers.XXXXXX)
+sway_pid=
+end_all() {
+    cleanup_x11
+    [ -z "$sway_pid" ] || { kill "$sway_pid" 2>/dev/null; wait "$sway_pid" 2>/dev/null; }
+    rm -rf "$runtime"
+}
+trap end_all EXIT
+chown nobody "$runtime"
+chmod 700 "$runtime"
+printf 'output HEADLESS-1 resolution 800x600 position 0 0\n' >"$runtime/config"
+chmod 644 "$runtime/config"
+runuser -u nobody -- env -i XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_RENDERER=pixman \
+    WLR_LIBINPUT_NO_DEVICES=1 HOME="$runtime" PATH="$PATH" sway -c "$runtime/config" \
+    >>"$RUN_DIR/sway.log" 2>&1 &
+sway_pid=$!
+for _ in $(seq 100); do
+    [ -S "$runtime/wayland-1" ] && ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && break
+    sleep 0.1
+done
+unset DISPLAY
+export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1
+SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
+export SWAYSOCK
+check "sway runs headless" test -n "$SWAYSOCK"
+swaymsg create_output >/dev/null
+swaymsg output HEADLESS-2 resolution 1024x768 position 800 0 scale 2 >/dev/null
+
+run_to_end "Wayland, two outputs, 100 frames" -count 100 -fps
+run_then_term "Wayland, two outputs" 3 -delay 0 -fps -points 99999
+
+finish
