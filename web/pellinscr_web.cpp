@@ -4,12 +4,15 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "common/fps_text.h"
 #include "common/readout_glyphs.h"
 #include "render/frame.h"
 #include "render/scene.h"
 #include "render/setup.h"
+#include "web/page_address.h"
 
 namespace {
 
@@ -27,6 +30,13 @@ PointParam points[MostPoints];
 std::uint32_t frame[FramePixels];
 std::uint32_t picture[FramePixels];
 std::uint32_t readout[ReadoutWidth * ReadoutHeight];
+
+// The address's query string as the page writes it in, and what it gives: the settings in the
+// order of AddressSettings' comment, and the problems, one a line.
+constexpr std::uint32_t AddressRoom = 256 * 1024;
+char addressText[AddressRoom];
+std::uint32_t addressSettings[9];
+char addressProblems[ProblemsRoom];
 
 }  // namespace
 
@@ -75,6 +85,46 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* ReadoutPicture() {
     DrawReadout(readout, ReadoutWidth, ReadoutHeight, 0, 0);
     for (std::uint32_t& pixel : readout) pixel |= Opaque;
     return readout;
+}
+
+// Where the page writes the address's query string, of up to AddressTextSize() bytes. The page's
+// address is read here, not in its script, so that the reading is tested and fuzzed natively.
+EMSCRIPTEN_KEEPALIVE char* AddressText() {
+    return addressText;
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t AddressTextSize() {
+    return AddressRoom;
+}
+
+// Reads the `length` bytes of the query string written in AddressText(); one longer than those
+// (whose bytes are not all there) is no address at all, which a problem says. Returns the length
+// of the problems, UTF-8 in AddressProblems(), each ending in a newline.
+EMSCRIPTEN_KEEPALIVE std::uint32_t ReadAddress(std::uint32_t length) {
+    PageAddress address;
+    if (length > AddressRoom) {
+        address.problems.Add("The address is too long to be read; the defaults are used.\n");
+    } else {
+        address = ReadPageAddress(std::string_view(addressText, length));
+    }
+    const PageSettings& s = address.settings;
+    const std::uint32_t settings[] = {s.points, s.frame,   s.ticks, s.ticksGiven, s.rate,
+                                      s.still,  s.preview, s.fps,   s.scalar};
+    static_assert(sizeof settings == sizeof addressSettings);
+    std::memcpy(addressSettings, settings, sizeof settings);
+    const std::string_view problems = address.problems.View();
+    std::memcpy(addressProblems, problems.data(), problems.size());
+    return static_cast<std::uint32_t>(problems.size());
+}
+
+// The settings of the address last read, each a 32-bit word: points, frame, ticks, whether ticks
+// were given, rate, then the flags still, preview, fps and scalar as 0 or 1.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* AddressSettings() {
+    return addressSettings;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* AddressProblems() {
+    return addressProblems;
 }
 
 EMSCRIPTEN_KEEPALIVE int ReadoutPictureWidth() {

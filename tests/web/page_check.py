@@ -1,8 +1,9 @@
 """The web page in a real browser, as its visitors meet it: served from a local server, opened in
 a headless Chromium, driven with real mouse and key input. Its still frames are render-frames'
 frames pixel for pixel, with the vector kernels and without; it keeps drawing, its controls change
-what it draws, its full screen shows the frame centred and ends as the saver does, and it reports
-no error. Prints a line per check and ends with the total, "N passed, N failed".
+what it draws, its full screen shows the frame centred and ends as the saver does, bad values in
+its address are named short and escaped, its policy refuses any script but its own, and it
+reports no error. Prints a line per check and ends with the total, "N passed, N failed".
 
 Usage: page_check.py PAGE_DIR RENDER_FRAMES
 """
@@ -218,12 +219,78 @@ def check_live_page(browser, base):
     page.close()
 
 
-def check_bad_address(browser, base):
-    page = browser.open(f'{base}/index.html?points=-3&rate=1000')
-    page.wait_for('window.saver && saver.framesDrawn >= 1')
-    check('an address with values out of range starts with the defaults and says so',
-          page.evaluate('[saver.points, saver.rate]') == [5000, 50]
-          and 'points=-3' in page.evaluate("document.getElementById('note').textContent"))
+# Addresses with bad or doubtful values: each row's query and what the page must then show, a
+# script expression over `note`, the text under the controls. A bad value is named, cut short and
+# with its invisible characters escaped, and the default is taken instead.
+NOTE = "document.getElementById('note').textContent"
+# Characters that act on the text around them rather than show: controls and bidirectional
+# formatting.
+HIDDEN = r"/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/"
+ADDRESSES = [
+    ('an address with values out of range starts with the defaults and says so',
+     'points=-3&rate=1000',
+     "saver.points === 5000 && saver.rate === 50 && note.includes('points=-3')"),
+    ('a value of 60 KB is named cut short, and the page stays as wide as the window',
+     'points=' + 'x' * 60000,
+     "saver.points === 5000 && note.includes('points=xxx') && note.includes('\u2026')"
+     " && note.length < 300 && document.documentElement.scrollWidth <= innerWidth"),
+    ('a bidirectional override in a value is shown escaped, never acted on',
+     'rate=%E2%80%AE05%E2%81%A6%0A',
+     "saver.rate === 50 && note.includes('rate=\\\\u202E05\\\\u2066\\\\u000A')"
+     f" && !{HIDDEN}.test(note)"),
+    ('a key given twice is named, and its default used',
+     'points=100&rate=20&points=200',
+     "saver.points === 5000 && saver.rate === 20 && note.includes('points')"),
+    ('still=0 keeps the frames coming', 'still=0',
+     "saver.framesBuilt >= 3 && note === ''"),
+    ('still=maybe is named, and the frames keep coming', 'still=maybe',
+     "saver.framesBuilt >= 3 && note.includes('still=maybe')"),
+    ('fps=no leaves the readout off', 'fps=no',
+     "!saver.readout && !document.getElementById('readout').checked && note === ''"),
+    ('fps=on turns it on', 'fps=on',
+     "saver.readout && document.getElementById('readout').checked && note === ''"),
+    ('scalar=true takes the module without vector kernels', 'scalar=true',
+     "saver.kernels === 'scalar' && note === ''"),
+]
+
+
+def check_addresses(browser, base):
+    for name, query, holds in ADDRESSES:
+        page = browser.open(f'{base}/index.html?{query}')
+        ok = page.wait_for(f'window.saver && saver.framesDrawn >= 1 && (() => {{'
+                           f' const note = {NOTE}; return {holds}; }})()', 5)
+        shown = page.evaluate(NOTE)
+        check(name + ('' if ok else f' (the note: {shown[:200]!r})'), ok)
+        page.close()
+
+
+# What the page's policy refuses: a script written into the page and a fetch from another origin.
+# Each refusal is reported to the document as a violation of its policy, into `refused`.
+POLICY_PROBE = """(async () => {
+  window.refused = [];
+  document.addEventListener('securitypolicyviolation',
+                            (e) => refused.push(`${e.effectiveDirective} ${e.disposition}`));
+  const script = document.createElement('script');
+  script.textContent = 'window.inlineRan = true;';
+  document.body.append(script);
+  try { await fetch('http://localhost:9/'); return [true]; } catch (error) { return [false]; }
+})()"""
+
+
+def check_policy(browser, base):
+    page = browser.open(f'{base}/index.html')
+    drawn = page.wait_for('window.saver && saver.framesDrawn >= 1')
+    before = len(browser.problems)
+    [fetched] = page.evaluate(POLICY_PROBE)
+    page.wait_for('refused.length >= 2', 5)
+    ran, refused = page.evaluate('[window.inlineRan === true, refused.sort()]')
+    # The browser logs each refusal as an error: those are the probe's, not the page's.
+    said = browser.problems[before:]
+    del browser.problems[before:]
+    check(f'the page\'s policy is in force: no script but its own, no other origin ({refused})',
+          drawn and not ran and not fetched
+          and refused == ['connect-src enforce', 'script-src-elem enforce']
+          and all('Content Security Policy' in line for line in said))
     page.close()
 
 
@@ -237,7 +304,8 @@ def main():
             check_still_frames(browser, base, render_frames, folder)
             check_on_screen(base, render_frames, folder)
         check_live_page(browser, base)
-        check_bad_address(browser, base)
+        check_addresses(browser, base)
+        check_policy(browser, base)
         check('no page reported an error' + ''.join(f'\n      {p}' for p in browser.problems),
               not browser.problems)
     finally:

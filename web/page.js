@@ -1,0 +1,244 @@
+'use strict';
+// The saver in the page: the renderer is the WebAssembly module beside it, which builds each frame
+// into its memory as RGBA pixels; the page puts them on the canvas, paced by the display's frames.
+// The address may set the start: ?points=N&frame=F&ticks=T&still&preview&fps&rate=R (&scalar
+// loads the module without vector kernels). With `still`, frame F built at tick count T stays up.
+// The page runs nothing but its own files (its policy says so): this script, its style, the module.
+
+const FrameSize = 480;
+const ReadoutPeriod = 500;  // milliseconds between readouts
+const ReadoutPlace = 10;  // pixels from the left and the top, of the frame or of the full screen
+const notes = [];
+
+// The start the address sets, read by the module (which names each bad value, cut short and
+// escaped, in `notes`): points, frame, ticks (null when not given), rate, and the flags still,
+// preview, readout (fps) and scalar.
+let start = null;
+
+function readAddress(e) {
+  const text = new TextEncoder().encode(location.search);
+  // One too long for the module's room is not written; the module says so.
+  if (text.length <= e.AddressTextSize()) {
+    new Uint8Array(e.memory.buffer, e.AddressText(), text.length).set(text);
+  }
+  const problems = new TextDecoder().decode(
+    new Uint8Array(e.memory.buffer, e.AddressProblems(), e.ReadAddress(text.length)));
+  notes.push(...problems.split('\n').filter((problem) => problem !== ''));
+  const [points, frame, ticks, ticksGiven, rate, still, preview, fps, scalar] =
+    new Uint32Array(e.memory.buffer, e.AddressSettings(), 9);
+  return { points, frame, ticks: ticksGiven ? ticks : null, rate, still: still === 1,
+           preview: preview === 1, readout: fps === 1, scalar: scalar === 1 };
+}
+
+const canvas = document.getElementById('frame');
+const context = canvas.getContext('2d', { alpha: false });
+const readoutView = document.getElementById('readout-view');
+const stage = document.getElementById('stage');
+const pointsInput = document.getElementById('points');
+const rateInput = document.getElementById('rate');
+const readoutInput = document.getElementById('readout');
+
+// Whether the browser runs WebAssembly's 128-bit SIMD: a module of one function that makes a
+// vector validates only where it does.
+function hasSimd() {
+  return WebAssembly.validate(new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // header
+    0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,  // type: () -> v128
+    0x03, 0x02, 0x01, 0x00,  // one function of that type
+    0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x11, 0x0b,  // i32.const 0, i32x4.splat
+  ]));
+}
+
+// Keeps the canvases' pixels those of the screen at any zoom or scale of the display.
+function fitCanvas() {
+  const side = `${FrameSize / devicePixelRatio}px`;
+  canvas.style.width = side;
+  canvas.style.height = side;
+  readoutView.style.width = `${readoutView.width / devicePixelRatio}px`;
+  readoutView.style.height = `${readoutView.height / devicePixelRatio}px`;
+  readoutView.style.left = readoutView.style.top = `${ReadoutPlace / devicePixelRatio}px`;
+}
+
+function showNotes() {
+  document.getElementById('note').textContent = notes.join(' ');
+}
+
+async function loadModule(name) {
+  const response = await fetch(name);
+  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+  const { instance } = await WebAssembly.instantiate(await response.arrayBuffer(), {});
+  instance.exports._initialize();
+  return instance.exports;
+}
+
+// The running saver: what it draws, and the handle that scripts and the console may read.
+// The address's settings are in once the module has read it.
+const saver = {
+  exports: null,
+  kernels: '',
+  points: 0,
+  rate: 0,
+  readout: false,
+  framesDrawn: 0,   // pictures put on the canvas
+  framesBuilt: 0,   // frames built since the start
+  nextFrameNumber: 0,
+};
+window.saver = saver;
+
+function now() {
+  return Math.floor(performance.now());
+}
+
+const startTime = now();
+// The tick count of a frame built at `time`: the given one for the first frame, and on from it as
+// real time passes.
+function ticksAt(time) {
+  return ((start.ticks ?? startTime) + (time - startTime)) >>> 0;
+}
+
+// Seeds the points and puts the schedule at the frame due next.
+function startFrames() {
+  saver.exports.StartFrames(saver.points, saver.nextFrameNumber >>> 0, start.preview ? 1 : 0);
+}
+
+function buildFrame(ticks) {
+  saver.exports.BuildFrameAt(ticks);
+  saver.framesBuilt++;
+  saver.nextFrameNumber = (saver.nextFrameNumber + 1) >>> 0;
+}
+
+// An RGBA picture of the module's, width x height pixels at `at`, for a canvas.
+function imageAt(at, width, height) {
+  const pixels = new Uint8ClampedArray(saver.exports.memory.buffer, at, width * height * 4);
+  return new ImageData(pixels, width, height);
+}
+
+function drawPicture() {
+  context.putImageData(imageAt(saver.exports.Picture(), FrameSize, FrameSize), 0, 0);
+  saver.framesDrawn++;
+}
+
+function drawReadout() {
+  readoutView.hidden = !saver.readout;
+  const e = saver.exports;
+  readoutView.getContext('2d', { alpha: false }).putImageData(
+    imageAt(e.ReadoutPicture(), readoutView.width, readoutView.height), 0, 0);
+}
+
+// The still frame, built again: the first frame of the start, with the points of now.
+function buildStill() {
+  saver.nextFrameNumber = start.frame;
+  startFrames();
+  buildFrame(start.ticks ?? startTime);
+}
+
+let nextFrame = 0, nextReadout = 0;
+
+function step() {
+  const t = now();
+  if (!start.still && t >= nextFrame) {
+    const interval = 1000 / saver.rate;
+    // Due times move on by whole intervals, so that the rate holds between the display's
+    // frames; after a pause (a hidden tab asks for no frames) they start again from now.
+    nextFrame = t - nextFrame > interval ? t + interval : nextFrame + interval;
+    buildFrame(ticksAt(t));
+    drawPicture();
+  }
+  if (saver.readout && t >= nextReadout) {
+    saver.exports.UpdateReadout(t >>> 0);
+    nextReadout = t + ReadoutPeriod;
+    drawReadout();
+  }
+  requestAnimationFrame(step);
+}
+
+function setUpControls() {
+  document.getElementById('controls').addEventListener('submit', (event) => event.preventDefault());
+  pointsInput.value = saver.points;
+  rateInput.value = saver.rate;
+  readoutInput.checked = saver.readout;
+  const pointsShown = document.getElementById('points-shown');
+  const rateShown = document.getElementById('rate-shown');
+  pointsShown.value = saver.points;
+  rateShown.value = saver.rate;
+  pointsInput.addEventListener('input', () => {
+    saver.points = Number(pointsInput.value);
+    pointsShown.value = saver.points;
+    if (start.still) {
+      buildStill();
+    } else {
+      startFrames();
+    }
+    drawPicture();
+  });
+  rateInput.addEventListener('input', () => {
+    saver.rate = Number(rateInput.value);
+    rateShown.value = saver.rate;
+  });
+  readoutInput.addEventListener('change', () => {
+    saver.readout = readoutInput.checked;
+    if (saver.readout) {
+      saver.exports.StartReadout(now() >>> 0);
+      nextReadout = now() + ReadoutPeriod;
+    }
+    drawReadout();
+  });
+  document.getElementById('full-screen').addEventListener('click', () => {
+    stage.requestFullscreen().catch((error) => {
+      notes.splice(0, notes.length, `Full screen is not allowed here: ${error.message}`);
+      showNotes();
+    });
+  });
+  // In full screen, as the saver: a key or a button ends it, moving the pointer does not.
+  const endFullScreen = (event) => {
+    if (document.fullscreenElement !== stage) return;
+    event.preventDefault();
+    // The browser may be ending it already, for Escape, and then refuses a second end.
+    document.exitFullscreen().catch(() => {});
+  };
+  document.addEventListener('keydown', endFullScreen);
+  document.addEventListener('mousedown', endFullScreen);
+}
+
+async function run() {
+  fitCanvas();
+  addEventListener('resize', fitCanvas);
+  const simd = hasSimd();
+  try {
+    saver.exports = await loadModule(simd ? 'pellinscr-simd.wasm' : 'pellinscr.wasm');
+    start = readAddress(saver.exports);
+    // Asked for the module without vector kernels, the page takes it in place of the one that
+    // read the address.
+    if (simd && start.scalar) saver.exports = await loadModule('pellinscr.wasm');
+  } catch (error) {
+    notes.push(location.protocol === 'file:'
+      ? 'The page reads its module from the server it came from: serve this folder, for instance ' +
+        'with python3 -m http.server, and open it there.'
+      : `The renderer could not be loaded (${error.message}).`);
+    showNotes();
+    return;
+  }
+  showNotes();
+  saver.kernels = simd && !start.scalar ? 'simd' : 'scalar';
+  Object.assign(saver, { points: start.points, rate: start.rate, readout: start.readout,
+                         nextFrameNumber: start.frame });
+  readoutView.width = saver.exports.ReadoutPictureWidth();
+  readoutView.height = saver.exports.ReadoutPictureHeight();
+  fitCanvas();
+  setUpControls();
+  const t = now();
+  saver.exports.StartReadout(t >>> 0);
+  nextReadout = t + ReadoutPeriod;
+  if (start.still) {
+    buildStill();
+  } else {
+    startFrames();
+    buildFrame(ticksAt(t));
+    nextFrame = t + 1000 / saver.rate;
+  }
+  drawPicture();
+  drawReadout();
+  requestAnimationFrame(step);
+}
+
+run();
