@@ -60,3 +60,80 @@ void ShrinkFrame(const std::uint32_t* frame, std::int32_t side, std::uint32_t* o
         }
     }
 }
+
+namespace {
+
+// The frame centred on a buffer of the given size, whose pixels are those of an output `extentX`
+// x `extentY` counted from its top left, cut to the buffer. Worked out in 64 bits: a side of any
+// size.
+FrameBlit CentreOn(std::int64_t width, std::int64_t height, std::int64_t extentX,
+                   std::int64_t extentY) {
+    // Half the overhang, rounded towards minus infinity.
+    const auto origin = [](std::int64_t extent) { return (extent - FrameSize) >> 1; };
+    const std::int64_t originX = origin(extentX), originY = origin(extentY);
+    const std::int64_t x0 = std::max<std::int64_t>(originX, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(originY, 0);
+    const std::int64_t x1 = std::min(originX + FrameSize, width);
+    const std::int64_t y1 = std::min(originY + FrameSize, height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {static_cast<std::int32_t>(x0),           static_cast<std::int32_t>(y0),
+            static_cast<std::int32_t>(x1 - x0),      static_cast<std::int32_t>(y1 - y0),
+            static_cast<std::int32_t>(x0 - originX), static_cast<std::int32_t>(y0 - originY)};
+}
+
+// Whether a buffer of the given size is one the saver makes (sides of any size, no overflow).
+bool Fits(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= MaxOutputBufferBytes / 4 / height;
+}
+
+}  // namespace
+
+OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale,
+                            std::int32_t logicalWidth, std::int32_t logicalHeight,
+                            bool viewporter) {
+    const std::int64_t s = std::max(scale, 1);
+    std::int64_t modeW = modeWidth, modeH = modeHeight;
+    std::int64_t logicalW = logicalWidth, logicalH = logicalHeight;
+    if (modeW <= 0 || modeH <= 0) {
+        modeW = logicalW > 0 && logicalH > 0 ? logicalW * s : FrameSize;
+        modeH = logicalW > 0 && logicalH > 0 ? logicalH * s : FrameSize;
+    }
+    if (logicalW <= 0 || logicalH <= 0) {
+        logicalW = std::max<std::int64_t>(modeW / s, 1);
+        logicalH = std::max<std::int64_t>(modeH / s, 1);
+    }
+    OutputPicture picture = {};
+    picture.scale = 1;
+    picture.readoutX = picture.readoutY = ReadoutInset;
+    const auto make = [&](std::int64_t width, std::int64_t height, std::int64_t extentX,
+                          std::int64_t extentY) {
+        picture.width = static_cast<std::int32_t>(width);
+        picture.height = static_cast<std::int32_t>(height);
+        picture.blit = CentreOn(width, height, extentX, extentY);
+    };
+
+    // The surface's size times the scale, in the output's pixels. Short of the mode by fewer than
+    // `scale` columns or rows, which the surface does not reach, it is the whole output, and the
+    // frame is centred on that; a smaller surface has it centred on its own.
+    const std::int64_t width = logicalW * s, height = logicalH * s;
+    if (width <= modeW && height <= modeH && Fits(width, height)) {
+        make(width, height, modeW - width < s ? modeW : width, modeH - height < s ? modeH : height);
+        picture.scale = static_cast<std::int32_t>(s);
+        return picture;
+    }
+    if (viewporter) {
+        // The mode's pixels, or every k-th of them each way, drawn over the whole surface.
+        for (std::int64_t k = 1;; ++k) {
+            const std::int64_t w = (modeW + k - 1) / k, h = (modeH + k - 1) / k;
+            if (Fits(w, h)) {
+                make(w, h, w, h);
+                break;
+            }
+        }
+        picture.viewWidth = static_cast<std::int32_t>(logicalW);
+        picture.viewHeight = static_cast<std::int32_t>(logicalH);
+        return picture;
+    }
+    if (Fits(logicalW, logicalH)) make(logicalW, logicalH, logicalW, logicalH);
+    return picture;
+}

@@ -34,6 +34,37 @@ struct RootMonitor {
 FramePlacement PlaceOnRoot(std::int32_t rootWidth, std::int32_t rootHeight,
                            const RootMonitor* monitors, int monitorCount);
 
+// The largest buffer the saver makes for one output, in bytes: an 8K output's in its own pixels
+// (7680 x 4320) fits; beyond it the picture is made smaller and the compositor scales it up.
+inline constexpr std::int64_t MaxOutputBufferBytes = std::int64_t{1} << 27;
+
+// What the Wayland saver shows on one output: buffers of width x height pixels, their rows 4 bytes
+// a pixel, given to the surface with buffer scale `scale`, or, when viewWidth is not 0, at scale 1
+// and drawn by the compositor over viewWidth x viewHeight of the surface's units (a viewport).
+// width is 0 when no buffer can be made. The frame goes where blit says, cut to the buffer, the
+// readout at (readoutX, readoutY).
+struct OutputPicture {
+    std::int32_t width, height, scale;
+    std::int32_t viewWidth, viewHeight;
+    FrameBlit blit;
+    std::int32_t readoutX, readoutY;
+};
+
+// The picture for an output whose current mode is modeWidth x modeHeight pixels (0 x 0 when not
+// told), whose integer scale is `scale` and on which the surface is logicalWidth x logicalHeight
+// of its units (0 x 0 when the compositor leaves the size to the client: the mode's over the
+// scale). Where the logical size times the scale is the mode's size, the buffers are the output's
+// pixels; where it falls short by less than the scale (the mode is no multiple of it), they are
+// the surface's size times the scale and the frame is centred on the whole mode, the compositor
+// showing black in the columns or rows the surface leaves; a surface smaller still gets its size
+// times the scale, the frame centred on it. Otherwise (a fractional scale the
+// compositor rounds up for the client, or a buffer beyond MaxOutputBufferBytes) the buffers are
+// the mode's size, or a whole fraction of it small enough, scaled onto the surface through a
+// viewport when `viewporter` is offered, and the surface's own size at scale 1 when not. Sizes
+// are worked out in 64 bits.
+OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale,
+                            std::int32_t logicalWidth, std::int32_t logicalHeight, bool viewporter);
+
 // Shrinks a frame (FramePixels words, rows bottom-up) into side x side pixels, top row first,
 // side 1 to 480. Every source pixel falls on the destination pixel under its centre: source
 // column c, counted from the left, lands on column (2c + 1) * side / 960, rounded down, and rows

@@ -19,8 +19,10 @@
 #include "common/readout_glyphs.h"
 #include "common/screen_layout.h"
 #include "linux/ending_signals.h"
+#include "linux/frame_placement.h"
 #include "linux/saver_renderer.h"
 #include "render/scene.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -42,10 +44,13 @@ struct Screen {
     wl_output* output = nullptr;
     std::int32_t scale = 1;
     std::int32_t modeWidth = 0, modeHeight = 0;  // the output's mode, in its pixels
+    bool turned = false;                         // a quarter turn: the mode's sides swap
     wl_surface* surface = nullptr;
     xdg_surface* shell = nullptr;
     xdg_toplevel* toplevel = nullptr;
-    std::int32_t width = 0, height = 0;                // the buffers' size, in the output's pixels
+    wp_viewport* viewport = nullptr;
+    OutputPicture picture = {};          // the buffers' size, scale and contents' places
+    std::int32_t width = 0, height = 0;  // the buffers made
     std::int32_t pendingWidth = 0, pendingHeight = 0;  // of the configure not yet acknowledged
     bool configured = false;
     wl_callback* frameCallback = nullptr;  // asked for, not yet come: the compositor is drawing
@@ -61,6 +66,7 @@ wl_registry* registry = nullptr;
 wl_compositor* compositor = nullptr;
 wl_shm* shm = nullptr;
 xdg_wm_base* shell = nullptr;
+wp_viewporter* viewporter = nullptr;
 wl_seat* seat = nullptr;
 wl_keyboard* keyboard = nullptr;
 wl_pointer* pointer = nullptr;
@@ -92,9 +98,13 @@ extern "C" void OnBufferRelease(void* data, wl_buffer*) {
 }
 const wl_buffer_listener BufferListener = {OnBufferRelease};
 
-// Two buffers of the surface's size in one piece of shared memory, black.
+// Two buffers of the picture's size in one piece of shared memory, black. The size is at most
+// MaxOutputBufferBytes each, so the piece's size and every offset fit wl_shm's 32 bits.
 bool MakeBuffers(Screen& s) {
     FreeBuffers(s);
+    s.width = s.picture.width;
+    s.height = s.picture.height;
+    if (s.width == 0) return true;  // too large for any buffer: nothing is shown there
     const std::size_t bytes = static_cast<std::size_t>(s.width) * s.height * 4;
     s.memory = memfd_create("pellinscr", MFD_CLOEXEC);
     if (s.memory < 0 || ftruncate(s.memory, static_cast<off_t>(2 * bytes)) != 0) return false;
@@ -139,25 +149,26 @@ Buffer* FreeBuffer(Screen& s) {
 // Puts the last frame, unscaled, in the middle of the screen's free buffer (the readout on the
 // first screen) and hands the buffer over.
 void Show(Screen& s, Buffer& b, bool readout) {
-    const ScreenRect whole = {0, 0, s.width, s.height};
-    const ScreenLayout layout = LayOutScreens(whole, &whole, 1);
-    const FrameBlit& blit = layout.blits[0];
-    if (b.blank) std::fill(b.pixels, b.pixels + s.width * s.height, 0u);
+    const OutputPicture& picture = s.picture;
+    const FrameBlit& blit = picture.blit;
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    if (b.blank) std::fill(b.pixels, b.pixels + width * static_cast<std::size_t>(s.height), 0u);
     for (std::int32_t row = 0; row < blit.height; ++row) {
         // The frame's rows run bottom-up.
         const std::uint32_t* source =
             frame + (FrameSize - 1 - (blit.frameY + row)) * FrameSize + blit.frameX;
-        std::memcpy(b.pixels + (blit.y + row) * s.width + blit.x, source,
-                    static_cast<std::size_t>(blit.width) * 4);
+        std::memcpy(b.pixels + static_cast<std::size_t>(blit.y + row) * width +
+                        static_cast<std::size_t>(blit.x),
+                    source, static_cast<std::size_t>(blit.width) * 4);
     }
-    if (readout) DrawReadout(b.pixels, s.width, s.height, layout.readoutX, layout.readoutY);
+    if (readout) DrawReadout(b.pixels, s.width, s.height, picture.readoutX, picture.readoutY);
     wl_surface_attach(s.surface, b.buffer, 0, 0);
     if (b.blank) {
         wl_surface_damage_buffer(s.surface, 0, 0, s.width, s.height);
     } else {
         wl_surface_damage_buffer(s.surface, blit.x, blit.y, blit.width, blit.height);
         if (readout) {
-            wl_surface_damage_buffer(s.surface, layout.readoutX, layout.readoutY,
+            wl_surface_damage_buffer(s.surface, picture.readoutX, picture.readoutY,
                                      FpsTextLength * GlyphAdvance, GlyphHeight);
         }
     }
@@ -190,16 +201,30 @@ bool AnyScreenReady() {
 extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto* s = static_cast<Screen*>(data);
     xdg_surface_ack_configure(surface, serial);
-    // The size comes in the surface's own units; the buffers are in the output's pixels.
-    std::int32_t width = s->pendingWidth * s->scale, height = s->pendingHeight * s->scale;
-    if (width <= 0 || height <= 0) width = s->modeWidth, height = s->modeHeight;
-    if (width <= 0 || height <= 0) width = height = FrameSize;
-    if (!s->configured || width != s->width || height != s->height) {
-        s->width = width;
-        s->height = height;
-        if (!MakeBuffers(*s)) std::fprintf(stderr, "pellinscr: no memory for a screen's picture\n");
+    // The size comes in the surface's own units; the buffers are in the output's pixels where the
+    // compositor lets them be.
+    const std::int32_t modeWidth = s->turned ? s->modeHeight : s->modeWidth;
+    const std::int32_t modeHeight = s->turned ? s->modeWidth : s->modeHeight;
+    const OutputPicture was = s->picture;
+    s->picture = PlaceOnOutput(modeWidth, modeHeight, s->scale, s->pendingWidth, s->pendingHeight,
+                               viewporter != nullptr);
+    if (!s->configured || s->picture.width != was.width || s->picture.height != was.height) {
+        if (!MakeBuffers(*s)) {
+            std::fprintf(stderr, "pellinscr: no memory for a screen's picture\n");
+        } else if (s->picture.width == 0) {
+            std::fprintf(stderr, "pellinscr: an output of %d x %d is too large for a picture\n",
+                         modeWidth, modeHeight);
+        }
     }
-    wl_surface_set_buffer_scale(s->surface, s->scale);
+    // Set now, they take effect with the first buffer of the new size.
+    wl_surface_set_buffer_scale(s->surface, s->picture.scale);
+    if (s->viewport != nullptr) {
+        if (s->picture.viewWidth != 0) {
+            wp_viewport_set_destination(s->viewport, s->picture.viewWidth, s->picture.viewHeight);
+        } else {
+            wp_viewport_set_destination(s->viewport, -1, -1);
+        }
+    }
     s->configured = true;
     s->shownFrame = 0;  // shown again, at the new size
 }
@@ -222,6 +247,7 @@ const xdg_toplevel_listener ToplevelListener = {OnToplevelConfigure, OnToplevelC
 // A full-screen surface on the output, once the output has told its scale.
 void MakeSurface(Screen& s) {
     s.surface = wl_compositor_create_surface(compositor);
+    if (viewporter != nullptr) s.viewport = wp_viewporter_get_viewport(viewporter, s.surface);
     // Every pixel is drawn, black or the frame: declared opaque, the surface spares the compositor
     // drawing what lies under it.
     wl_region* opaque = wl_compositor_create_region(compositor);
@@ -240,6 +266,7 @@ void MakeSurface(Screen& s) {
 
 void DestroyScreen(Screen& s) {
     if (s.frameCallback != nullptr) wl_callback_destroy(s.frameCallback);
+    if (s.viewport != nullptr) wp_viewport_destroy(s.viewport);
     if (s.toplevel != nullptr) xdg_toplevel_destroy(s.toplevel);
     if (s.shell != nullptr) xdg_surface_destroy(s.shell);
     if (s.surface != nullptr) wl_surface_destroy(s.surface);
@@ -247,9 +274,12 @@ void DestroyScreen(Screen& s) {
     if (s.output != nullptr) wl_output_release(s.output);
 }
 
-extern "C" void OnOutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
+extern "C" void OnOutputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t,
                                  std::int32_t, std::int32_t, const char*, const char*,
-                                 std::int32_t) {}
+                                 std::int32_t transform) {
+    // The odd transforms turn the output by 90 or 270 degrees.
+    static_cast<Screen*>(data)->turned = (transform & 1) != 0;
+}
 extern "C" void OnOutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
                              std::int32_t height, std::int32_t) {
     auto* s = static_cast<Screen*>(data);
@@ -348,6 +378,8 @@ extern "C" void OnGlobal(void*, wl_registry*, std::uint32_t name, const char* in
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         shell = Bind<xdg_wm_base>(name, &xdg_wm_base_interface, version, 1);
         xdg_wm_base_add_listener(shell, &ShellListener, nullptr);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        viewporter = Bind<wp_viewporter>(name, &wp_viewporter_interface, version, 1);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && seat == nullptr &&
                version >= 5) {
         seat = Bind<wl_seat>(name, &wl_seat_interface, version, 5);
@@ -453,6 +485,7 @@ void Disconnect() {
     if (keyboard != nullptr) wl_keyboard_release(keyboard);
     if (seat != nullptr) wl_seat_release(seat);
     if (shell != nullptr) xdg_wm_base_destroy(shell);
+    if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
     if (shm != nullptr) wl_shm_destroy(shm);
     if (compositor != nullptr) wl_compositor_destroy(compositor);
     if (registry != nullptr) wl_registry_destroy(registry);

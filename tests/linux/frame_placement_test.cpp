@@ -202,3 +202,148 @@ TEST(ShrinkFrame, LeavesNoDestinationPixelUnfilledAtAnySide) {
 }
 
 }  // namespace
+
+struct OutputCase {
+    const char* name;
+    std::int32_t modeWidth, modeHeight, scale, logicalWidth, logicalHeight;
+    bool viewporter;
+    OutputPicture want;
+};
+
+const OutputCase outputCases[] = {
+    {"1024 x 768 at scale 1",
+     1024,
+     768,
+     1,
+     1024,
+     768,
+     true,
+     {1024, 768, 1, 0, 0, {272, 144, 480, 480, 0, 0}, 10, 10}},
+    {"scaled 2x: the buffers in the output's pixels",
+     1024,
+     768,
+     2,
+     512,
+     384,
+     true,
+     {1024, 768, 2, 0, 0, {272, 144, 480, 480, 0, 0}, 10, 10}},
+    {"the compositor leaves the size to the client: the mode's over the scale",
+     1024,
+     768,
+     2,
+     0,
+     0,
+     true,
+     {1024, 768, 2, 0, 0, {272, 144, 480, 480, 0, 0}, 10, 10}},
+    {"scale 3, 1024 x 768: a multiple of 3 wide, the frame centred on the whole mode",
+     1024,
+     768,
+     3,
+     341,
+     256,
+     true,
+     {1023, 768, 3, 0, 0, {272, 144, 480, 480, 0, 0}, 10, 10}},
+    {"scale 3, 1366 x 768, before the first size",
+     1366,
+     768,
+     3,
+     0,
+     0,
+     false,
+     {1365, 768, 3, 0, 0, {443, 144, 480, 480, 0, 0}, 10, 10}},
+    {"33248 wide: an origin past 16 bits",
+     33248,
+     600,
+     1,
+     33248,
+     600,
+     true,
+     {33248, 600, 1, 0, 0, {16384, 60, 480, 480, 0, 0}, 10, 10}},
+    {"scale 1.5, told as 2: the mode's pixels through a viewport",
+     1024,
+     768,
+     2,
+     682,
+     512,
+     true,
+     {1024, 768, 1, 682, 512, {272, 144, 480, 480, 0, 0}, 10, 10}},
+    {"scale 1.5 and no viewport: the surface's size at scale 1",
+     1024,
+     768,
+     2,
+     682,
+     512,
+     false,
+     {682, 512, 1, 0, 0, {101, 16, 480, 480, 0, 0}, 10, 10}},
+    {"1920 x 1080 at scale 0.05: a surface 38400 wide, the buffers the mode's",
+     1920,
+     1080,
+     1,
+     38400,
+     21600,
+     true,
+     {1920, 1080, 1, 38400, 21600, {720, 300, 480, 480, 0, 0}, 10, 10}},
+    {"7680 x 4320 (8K) at scale 0.2",
+     7680,
+     4320,
+     1,
+     38400,
+     21600,
+     true,
+     {7680, 4320, 1, 38400, 21600, {3600, 1920, 480, 480, 0, 0}, 10, 10}},
+    {"16384 x 16384: a third of it each way, scaled up",
+     16384,
+     16384,
+     1,
+     16384,
+     16384,
+     true,
+     {5462, 5462, 1, 16384, 16384, {2491, 2491, 480, 480, 0, 0}, 10, 10}},
+    {"16384 x 16384 at scale 2 and no viewport: none",
+     16384,
+     16384,
+     2,
+     8192,
+     8192,
+     false,
+     {0, 0, 1, 0, 0, {0, 0, 0, 0, 0, 0}, 10, 10}},
+    {"a surface smaller than the output: its size, the frame centred on it",
+     1024,
+     768,
+     1,
+     800,
+     600,
+     true,
+     {800, 600, 1, 0, 0, {160, 60, 480, 480, 0, 0}, 10, 10}},
+    {"an output smaller than the frame: its middle",
+     320,
+     200,
+     1,
+     320,
+     200,
+     true,
+     {320, 200, 1, 0, 0, {0, 0, 320, 200, 80, 140}, 10, 10}},
+};
+
+TEST(PlaceOnOutput, MakesBuffersTheCompositorShowsInTheOutputsPixelsWherePossible) {
+    for (const OutputCase& c : outputCases) {
+        SCOPED_TRACE(c.name);
+        const OutputPicture p = PlaceOnOutput(c.modeWidth, c.modeHeight, c.scale, c.logicalWidth,
+                                              c.logicalHeight, c.viewporter);
+        EXPECT_EQ(p.width, c.want.width);
+        EXPECT_EQ(p.height, c.want.height);
+        if (p.width == 0) continue;
+        EXPECT_EQ(p.scale, c.want.scale);
+        EXPECT_EQ(p.width % p.scale, 0);
+        EXPECT_EQ(p.height % p.scale, 0);
+        EXPECT_LE(std::int64_t{p.width} * p.height * 4, MaxOutputBufferBytes);
+        EXPECT_EQ(p.viewWidth, c.want.viewWidth);
+        EXPECT_EQ(p.viewHeight, c.want.viewHeight);
+        ScreenLayout layout = {};
+        layout.blitCount = 1;
+        layout.blits[0] = p.blit;
+        ExpectBlits(layout, {c.want.blit});
+        EXPECT_EQ(p.readoutX, c.want.readoutX);
+        EXPECT_EQ(p.readoutY, c.want.readoutY);
+    }
+}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Linux saver on Wayland, in a headless compositor of its own (sway, run as an unprivileged
 # user since it refuses root) with outputs of different sizes: a still frame equal to
-# render-frames' on each output, an output added while it runs, an output scaled 2x, SIGTERM ten
-# times, a key from a virtual keyboard, the compositor closing its surface or going away, memory
+# render-frames' on each output, an output added while it runs, an output scaled 2x, scales the
+# mode is no multiple of and fractional ones over another client's window, outputs too large for
+# a buffer in their own pixels, SIGTERM ten times, a key from a virtual keyboard, the compositor closing its surface or going away, memory
 # over many frames, and the README's swayidle lines starting it on idleness and ending it on
 # resume. Screenshots are taken an output at a time (grim -o).
 set -uo pipefail
@@ -62,6 +63,85 @@ wait_for_output() {
         [ "$picture_diff" = 0 ] && return 0
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.2
+    done
+}
+
+# Waits up to $2 seconds for HEADLESS-1, the first output, to show exactly picture $1, read in its
+# own pixels (differing pixels left in picture_diff).
+wait_for_first_output() {
+    local deadline=$((SECONDS + $2))
+    while true; do
+        first_output_shot "$RUN_DIR/raw-HEADLESS-1.png"
+        picture_diff=$(differing_pixels "$RUN_DIR/raw-HEADLESS-1.png" "$1")
+        [ "$picture_diff" = 0 ] && return 0
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+# HEADLESS-1 in its own pixels into $1, as the compositor holds them (wlroots' screencopy example;
+# grim resamples an output whose mode is no multiple of its scale). The surface's unused alpha is
+# left out.
+first_output_shot() {
+    (cd "$RUN_DIR" && rm -f wayland-screenshot.png && "$SCREENCOPY" >/dev/null 2>&1) &&
+        convert "$RUN_DIR/wayland-screenshot.png" -alpha off "$1"
+}
+
+# The number of magenta pixels, the colour of wayland-window's window, in picture $1.
+magenta_pixels() {
+    convert "$1" -alpha off -fill black +opaque magenta -fill white -opaque magenta \
+        -format '%[fx:round(mean * w * h)]' info:
+}
+
+# The bounding box of the lit pixels of picture $1, as "W H X Y".
+lit_bounds() { convert "$1" -alpha off -threshold 0 -format '%@' info: | tr 'x+' '  '; }
+
+# Waits up to $2 seconds for HEADLESS-1 to show the cloud of picture $1 with the same bounds to
+# within a pixel each way, and no pixel of the window beneath.
+wait_for_first_output_near() {
+    local deadline=$((SECONDS + $2)) shot_file="$RUN_DIR/raw-HEADLESS-1.png" want got
+    read -r -a want <<<"$(lit_bounds "$1")"
+    while true; do
+        if first_output_shot "$shot_file" && [ "$(magenta_pixels "$shot_file")" = 0 ]; then
+            read -r -a got <<<"$(lit_bounds "$shot_file")"
+            awk -v w="${want[*]}" -v g="${got[*]}" 'BEGIN {
+                    n = split(w, a); split(g, b)
+                    for (k = 1; k <= n; k++) if (a[k] - b[k] > 1 || b[k] - a[k] > 1) exit 1
+                }' && return 0
+        fi
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# Whether HEADLESS-1 shows wayland-window's window.
+window_shown() {
+    grim -o HEADLESS-1 "$RUN_DIR/window.png" 2>/dev/null &&
+        [ "$(magenta_pixels "$RUN_DIR/window.png")" != 0 ]
+}
+
+# Whether output $1 shows a new picture within five seconds, twice: frames go on there.
+frames_go_on() {
+    local before="$RUN_DIR/going-$1.png" now="$RUN_DIR/going-now-$1.png" deadline
+    for _ in 1 2; do
+        grim -o "$1" "$before" 2>/dev/null || return 1
+        deadline=$((SECONDS + 5))
+        while true; do
+            grim -o "$1" "$now" 2>/dev/null || return 1
+            [ "$(differing_pixels "$before" "$now")" != 0 ] && break
+            [ $SECONDS -lt $deadline ] || return 1
+            sleep 0.1
+        done
     done
 }
 
@@ -153,6 +233,45 @@ report "after 1.5 s and 10 s of frames at up to 500 a second later, kB: resident
 check "the data and heap grow by less than 256 kB over thousands of frames" \
     test $((data_end - data_start)) -lt 256
 stop_saver
+
+# Over another client's window, HEADLESS-1 scaled by 3 with modes that are no multiple of 3, and
+# by 1.5 where the output's size in the surface's units is whole, shows render-frames' frame in
+# its own pixels exactly, nothing of the window left.
+swaymsg focus output HEADLESS-1 >/dev/null
+"$WAYLAND_WINDOW" >>"$RUN_DIR/wayland-window.log" 2>&1 &
+wayland_window_pid=$!
+check "another client's window shows on HEADLESS-1" wait_until 10 window_shown
+start_saver -still -frame 2100 -ticks 5000
+for output_case in "1024x768 3" "1366x768 3" "1920x1080 1.5"; do
+    read -r mode scale <<<"$output_case"
+    swaymsg output HEADLESS-1 resolution "$mode" scale "$scale" >/dev/null
+    expected_window "${mode%x*}" "${mode#*x}" 2100 5000 5000 "$RUN_DIR/expected-$mode.png"
+    check "HEADLESS-1 at $mode, scale $scale: render-frames' frame exactly, over the window" \
+        wait_for_first_output "$RUN_DIR/expected-$mode.png" 10
+done
+# At 1024 x 768 and 1.5, 682.67 x 512 of the surface's units, the compositor draws the buffer over
+# 1023 x 768 of the output's pixels: the frame keeps its size and place to within a pixel.
+swaymsg output HEADLESS-1 resolution 1024x768 scale 1.5 >/dev/null
+check "HEADLESS-1 at 1024x768, scale 1.5: the cloud's bounds within a pixel of render-frames', the window covered" \
+    wait_for_first_output_near "$RUN_DIR/expected-1024x768.png" 10
+wait_for_first_output "$RUN_DIR/expected-1024x768.png" 0
+report "at 1024 x 768 and scale 1.5, $picture_diff pixels differ from render-frames' frame"
+stop_saver
+kill "$wayland_window_pid" 2>/dev/null
+wait "$wayland_window_pid" 2>/dev/null
+swaymsg output HEADLESS-1 resolution 800x600 scale 1 >/dev/null
+
+# An output whose size in the surface's units is beyond any buffer (a tiny scale), or whose
+# buffer at that size would pass wl_shm's 32 bits: the saver goes on drawing on the other outputs.
+start_saver
+for output_case in "1920x1080 0.05" "7680x4320 0.2"; do
+    read -r mode scale <<<"$output_case"
+    swaymsg "output HEADLESS-3 mode --custom $mode scale $scale" >/dev/null
+    check "HEADLESS-3 at $mode, scale $scale: frames go on on HEADLESS-1" frames_go_on HEADLESS-1
+    check "and the saver still runs" saver_running
+done
+stop_saver
+swaymsg output HEADLESS-3 mode 640x480 scale 1 >/dev/null
 
 # SIGTERM, as an idle daemon's resume command sends it, ten times: exit code 0, at once.
 times=()
