@@ -80,11 +80,12 @@ wait_for_first_output() {
 }
 
 # HEADLESS-1 in its own pixels into $1, as the compositor holds them (wlroots' screencopy example;
-# grim resamples an output whose mode is no multiple of its scale). The surface's unused alpha is
-# left out.
+# grim resamples an output whose mode is no multiple of its scale), turned back by the output's
+# transform, first_output_turn degrees. The surface's unused alpha is left out.
+first_output_turn=0
 first_output_shot() {
     (cd "$RUN_DIR" && rm -f wayland-screenshot.png && "$SCREENCOPY" >/dev/null 2>&1) &&
-        convert "$RUN_DIR/wayland-screenshot.png" -alpha off "$1"
+        convert "$RUN_DIR/wayland-screenshot.png" -alpha off -rotate "-$first_output_turn" "$1"
 }
 
 # The number of magenta pixels, the colour of wayland-window's window, in picture $1.
@@ -249,6 +250,14 @@ for output_case in "1024x768 3" "1366x768 3" "1920x1080 1.5"; do
     check "HEADLESS-1 at $mode, scale $scale: render-frames' frame exactly, over the window" \
         wait_for_first_output "$RUN_DIR/expected-$mode.png" 10
 done
+# Turned a quarter, the mode's sides swap: 768 x 1024 at scale 3.
+swaymsg output HEADLESS-1 resolution 1024x768 scale 3 transform 90 >/dev/null
+first_output_turn=90
+expected_window 768 1024 2100 5000 5000 "$RUN_DIR/expected-768x1024.png"
+check "HEADLESS-1 at 1024x768, scale 3, turned 90 degrees: render-frames' frame exactly" \
+    wait_for_first_output "$RUN_DIR/expected-768x1024.png" 10
+swaymsg output HEADLESS-1 transform normal >/dev/null
+first_output_turn=0
 # At 1024 x 768 and 1.5, 682.67 x 512 of the surface's units, the compositor draws the buffer over
 # 1023 x 768 of the output's pixels: the frame keeps its size and place to within a pixel.
 swaymsg output HEADLESS-1 resolution 1024x768 scale 1.5 >/dev/null
