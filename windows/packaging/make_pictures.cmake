@@ -1,7 +1,10 @@
-# Draws the installer's pictures from the saver's own frames with a native render-frames:
-# the welcome and finish pages' side picture (164 x 314, a spiral galaxy) and the header's
-# (150 x 57, a torus knot at its right end), as the BMP files the installer takes. Run with
-# cmake -DRENDER_FRAMES=... -DOUT=<folder> -P make_pictures.cmake; needs ImageMagick's convert.
+# Draws the installer's pictures from the saver's own frames with a native render-frames: the
+# welcome and finish pages' side picture (a spiral galaxy) and the header's (a torus knot at its
+# right end), one of each for every size in SIDE_SIZES and HEADER_SIZES (WxH, comma-separated),
+# as OUT/side-WxH.bmp and OUT/header-WxH.bmp, and OUT/pictures.nsh, which puts them all into the
+# installer's plug-in folder under those names. Run with cmake -DRENDER_FRAMES=...
+# -DSIDE_SIZES=... -DHEADER_SIZES=... -DOUT=<folder> -P make_pictures.cmake; needs ImageMagick's
+# convert.
 if(NOT EXISTS "${RENDER_FRAMES}")
   message(FATAL_ERROR "No render-frames at ${RENDER_FRAMES}: build the native tree first "
     "(scripts/build-native), or set PELLINSCR_RENDER_FRAMES")
@@ -15,11 +18,46 @@ function(run)
   endif()
 endfunction()
 
+file(MAKE_DIRECTORY ${OUT})
 run(${RENDER_FRAMES} --points 20000 --frame 2448 --ticks 2345678 --out ${OUT}/galaxy.pgm)
 run(${RENDER_FRAMES} --points 4000 --frame 5520 --ticks 6000 --out ${OUT}/knot.pgm)
-# Shrunk by keeping the brightest pixel of each block, as the saver's own small preview does, so
-# that single points stay lit.
-run(${CONVERT} ${OUT}/galaxy.pgm -statistic Maximum 2x2 -sample 320x320 -gravity center
-  -crop 164x314+0+0 +repage BMP3:${OUT}/side.bmp)
-run(${CONVERT} ${OUT}/knot.pgm -statistic Maximum 9x9 -sample 57x57 -background black
-  -gravity east -extent 150x57 BMP3:${OUT}/header.bmp)
+
+# Each picture is drawn from the 480 x 480 frame at its own size, never scaled from another, so
+# that a single point stays a single lit pixel. A frame shrunk keeps the brightest pixel of each
+# block, as the saver's own small preview does.
+# shrink(<frame> <side> <out>): the frame shrunk to side x side.
+function(shrink frame side out)
+  if(side GREATER_EQUAL 480)
+    set(${out} ${frame} -sample ${side}x${side} PARENT_SCOPE)
+  else()
+    math(EXPR block "(480 + ${side} - 1) / ${side}")
+    set(${out} ${frame} -statistic Maximum ${block}x${block} -sample ${side}x${side} PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(nsh "; Made by make_pictures.cmake: puts each picture into the plug-in folder.\n")
+string(APPEND nsh "!macro ExtractPictures\n")
+string(REPLACE "," ";" side_sizes "${SIDE_SIZES}")
+string(REPLACE "," ";" header_sizes "${HEADER_SIZES}")
+foreach(size IN LISTS side_sizes)
+  string(REGEX REPLACE "x.*" "" width ${size})
+  string(REGEX REPLACE ".*x" "" height ${size})
+  # The galaxy fills the height as it does at 314 pixels in a 320-pixel frame; a frame that would
+  # be shrunk by less than a twentieth is taken as it is.
+  math(EXPR side "(${height} * 320 + 157) / 314")
+  if(side GREATER 456)
+    set(side 480)
+  endif()
+  shrink(${OUT}/galaxy.pgm ${side} galaxy)
+  run(${CONVERT} ${galaxy} -gravity center -crop ${size}+0+0 +repage BMP3:${OUT}/side-${size}.bmp)
+  string(APPEND nsh "    File \"/oname=$PLUGINSDIR\\side-${size}.bmp\" \"${OUT}/side-${size}.bmp\"\n")
+endforeach()
+foreach(size IN LISTS header_sizes)
+  string(REGEX REPLACE ".*x" "" height ${size})
+  shrink(${OUT}/knot.pgm ${height} knot)
+  run(${CONVERT} ${knot} -background black -gravity east -extent ${size}
+    BMP3:${OUT}/header-${size}.bmp)
+  string(APPEND nsh "    File \"/oname=$PLUGINSDIR\\header-${size}.bmp\" \"${OUT}/header-${size}.bmp\"\n")
+endforeach()
+string(APPEND nsh "!macroend\n")
+file(WRITE ${OUT}/pictures.nsh "${nsh}")

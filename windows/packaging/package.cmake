@@ -15,16 +15,35 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/INSTALL.txt ${packaging_dir}/INSTALL.tx
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${packaging_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${packaging_dir}/INSTALL.txt ${packaging_dir}/LICENSE.txt DESTINATION .)
 
-# The installer's pictures, drawn from the saver's frames by the native build's render-frames.
+# The installer's pictures, drawn from the saver's frames by the native build's render-frames, one
+# for each size their controls have at 100%, 125% and 150% display scale with Windows' dialog font
+# (Tahoma), the first that of 100%: the side picture of the welcome and finish pages, and the
+# header's.
 set(PELLINSCR_RENDER_FRAMES "${CMAKE_BINARY_DIR}/../native/render-frames" CACHE FILEPATH
   "A native render-frames, which draws the installer's pictures")
-add_custom_command(OUTPUT ${packaging_dir}/side.bmp ${packaging_dir}/header.bmp
-  COMMAND ${CMAKE_COMMAND} -DRENDER_FRAMES=${PELLINSCR_RENDER_FRAMES} -DOUT=${packaging_dir}
+set(side_sizes 164x314 191x386 245x458)
+set(header_sizes 150x57 175x70 225x83)
+set(pictures_dir ${packaging_dir}/pictures)
+set(pictures ${pictures_dir}/pictures.nsh)
+foreach(size IN LISTS side_sizes)
+  list(APPEND pictures ${pictures_dir}/side-${size}.bmp)
+endforeach()
+foreach(size IN LISTS header_sizes)
+  list(APPEND pictures ${pictures_dir}/header-${size}.bmp)
+endforeach()
+list(JOIN side_sizes , side_sizes_arg)
+list(JOIN header_sizes , header_sizes_arg)
+add_custom_command(OUTPUT ${pictures}
+  COMMAND ${CMAKE_COMMAND} -DRENDER_FRAMES=${PELLINSCR_RENDER_FRAMES} -DOUT=${pictures_dir}
+          -DSIDE_SIZES=${side_sizes_arg} -DHEADER_SIZES=${header_sizes_arg}
           -P ${CMAKE_CURRENT_LIST_DIR}/make_pictures.cmake
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_pictures.cmake VERBATIM)
-add_custom_target(installer_pictures ALL DEPENDS ${packaging_dir}/side.bmp ${packaging_dir}/header.bmp)
-set(CPACK_PELLINSCR_SIDE_BITMAP "${packaging_dir}/side.bmp")
-set(CPACK_PELLINSCR_HEADER_BITMAP "${packaging_dir}/header.bmp")
+add_custom_target(installer_pictures ALL DEPENDS ${pictures})
+list(GET side_sizes 0 side_size)
+list(GET header_sizes 0 header_size)
+set(CPACK_PELLINSCR_SIDE_BITMAP "${pictures_dir}/side-${side_size}.bmp")
+set(CPACK_PELLINSCR_HEADER_BITMAP "${pictures_dir}/header-${header_size}.bmp")
+set(CPACK_PELLINSCR_PICTURES "${pictures_dir}/pictures.nsh")
 set(CPACK_PELLINSCR_ICON "${PROJECT_SOURCE_DIR}/windows/resources/PellinScr.ico")
 set(CPACK_PELLINSCR_LICENSE "${packaging_dir}/LICENSE.txt")
 

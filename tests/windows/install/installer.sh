@@ -276,10 +276,29 @@ press() {
     xdotool key "$1"
 }
 
-# Whether picture $2 stands pixel for pixel in the part $3 (WxH+X+Y) of screenshot $1.
-shows_picture() {
-    convert "$1" -crop "$3" +repage "$pages/part.png" &&
-        [ "$(compare -metric AE -subimage-search "$pages/part.png" "$2" null: 2>&1 | cut -d' ' -f1)" = 0 ]
+# Whether picture $2 fills its place on screenshot $1 pixel for pixel, at the window's $3 (west for
+# the side picture, east for the header) top corner: standing whole in that corner, with the page's
+# line right under it and the window's frame beside it, so no gap of the page's white is left
+# below or beside it.
+pictures=build/windows/packaging/pictures
+fills_place() {
+    local shot=$1 picture=$2 corner=$3 size w h found x y
+    size=$(identify -format '%w %h' "$picture") || return 1
+    read -r w h <<<"$size"
+    convert "$shot" -gravity "north$corner" -crop "$((w + 8))x$((h + 40))+0+0" +repage "$pages/part.png" || return 1
+    found=$(compare -metric AE -subimage-search "$pages/part.png" "$picture" null: 2>&1)
+    if [ "${found%% *}" != 0 ]; then
+        echo "      $picture is not on $shot whole (${found%%@*})"
+        return 1
+    fi
+    found=${found##*@ }
+    x=${found%,*} y=${found#*,}
+    local below="${w}x1+$x+$((y + h))" beside
+    if [ "$corner" = west ]; then beside="1x$h+$((x - 1))+$y"; else beside="1x$h+$((x + w))+$y"; fi
+    [ "$(convert "$pages/part.png" -crop "$below" +repage -fill black -opaque '#a6a6a6' -format '%[max]' info:)" = 0 ] ||
+        { echo "      under $picture: not the page's line"; return 1; }
+    [ "$(convert "$pages/part.png" -crop "$beside" +repage -fill black +opaque white -format '%[max]' info:)" = 0 ] ||
+        { echo "      beside $picture: the page's white"; return 1; }
 }
 
 # An interactive install, from the welcome page to the finish page, leaving the box that makes it
@@ -290,19 +309,46 @@ click_through_install() {
     wait_page_window "pellinscr-$version-setup.exe" || return 1
     check "pages: the welcome page" page welcome
     check "pages: it shows the side picture drawn from the saver's frames" \
-        shows_picture "$kept" build/windows/packaging/side.bmp 200x360+0+0
+        fills_place "$kept" "$pictures/side-164x314.bmp" west
     press Return
     check "pages: the licence page" page licence
     check "pages: with the header picture drawn from the saver's frames" \
-        shows_picture "$kept" build/windows/packaging/header.bmp x100+0+0
+        fills_place "$kept" "$pictures/header-150x57.bmp" east
     press Return
     check "pages: the options page" page options
     press Return
     check "pages: the finish page, once installed" page finish
+    check "pages: with the side picture" fills_place "$kept" "$pictures/side-164x314.bmp" west
     press alt+o
     press Return
     wait_process_exit "$setup_pid" 30
     expect "pages: the installer ends with exit code 0" "$exit_code" 0
+}
+
+# The welcome and licence pages at display scale $1 (125 or 150), that is at LogPixels $2, which
+# Wine's server reads when it starts: each shows the picture made for its control's size there,
+# $3 the side picture's and $4 the header's, filling it. The installer is then ended with the
+# server.
+click_through_scaled() {
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+    timeout 30 wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+    timeout 120 wine "$setup" >/dev/null 2>&1 &
+    setup_pid=$!
+    wait_page_window "pellinscr-$version-setup.exe" || return 1
+    kept=
+    check "pages at $1%: the welcome page" page "welcome-$1"
+    check "pages at $1%: it shows the side picture made for that scale, filling its place" \
+        fills_place "$kept" "$pictures/side-$3.bmp" west
+    press Return
+    check "pages at $1%: the licence page" page "licence-$1"
+    check "pages at $1%: with the header picture made for that scale, filling its place" \
+        fills_place "$kept" "$pictures/header-$4.bmp" east
+    wineserver -k 2>/dev/null
+    wait "$setup_pid" 2>/dev/null
+    return 0
 }
 
 # The uninstaller's page and its end.
@@ -314,6 +360,7 @@ click_through_uninstall() {
     press Return
     wait_page_window un.exe
     check "pages: the uninstaller's last page" page uninstalled
+    check "pages: with the side picture" fills_place "$kept" "$pictures/side-164x314.bmp" west
     press Return
 }
 
@@ -410,6 +457,9 @@ expect "pages: and made it the current screen saver, as the box said" "$(reg_val
 click_through_uninstall
 check "pages: the uninstaller removed it" test ! -e "$system32/PellinScr.scr"
 click_through_failure
+click_through_scaled 125 120 191x386 175x70
+click_through_scaled 150 144 245x458 225x83
+timeout 30 wine reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1
 wineserver -k 2>/dev/null
 
 # 32-bit Windows: the 32-bit build in its only system32.
