@@ -81,10 +81,7 @@ start_desk() {
     Xorg -displayfd 3 -config "$PWD/tests/xorg-dummy.conf" -noreset -nolisten tcp -logfile "$dir/xorg.log" \
         3>"$dir/display" >"$dir/xorg.out" 2>&1 &
     xorg_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$dir/display" ] && break
-        sleep 0.1
-    done
+    wait_until 30 test -s "$dir/display"
     if [ ! -s "$dir/display" ]; then
         echo "Xorg did not start:"
         tail -20 "$dir/xorg.out" "$dir/xorg.log"

@@ -43,11 +43,7 @@ open_screen() {
     local ready="$RUN_DIR/display.$RANDOM"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$ready" >>"$RUN_DIR/xvfb.log" 2>&1 &
     xvfb_pids+=($!)
-    for _ in $(seq 100); do
-        [ -s "$ready" ] && break
-        sleep 0.1
-    done
-    [ -s "$ready" ] || { echo "Xvfb did not start:"; tail -5 "$RUN_DIR/xvfb.log"; exit 1; }
+    wait_until 30 test -s "$ready" || { echo "Xvfb did not start:"; tail -5 "$RUN_DIR/xvfb.log"; exit 1; }
     export DISPLAY=":$(cat "$ready")"
 }
 
@@ -77,9 +73,9 @@ end_by_signal() {
 
 
 # The newest pellinscr process, started by another program (extra arguments go to pgrep), once
-# there is one: up to ten seconds.
+# there is one: up to thirty seconds.
 pellinscr_pid() {
-    local deadline=$((SECONDS + 10)) pid
+    local deadline=$((SECONDS + 30)) pid
     while true; do
         pid=$(pgrep -n -x "$@" pellinscr)
         [ -n "$pid" ] && { echo "$pid"; return 0; }
@@ -104,10 +100,7 @@ make_window() {
     rm -f "$out"
     "$TEST_WINDOW" "${3:-make}" "$1" "$2" >"$out" &
     window_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$out" ] && break
-        sleep 0.05
-    done
+    wait_until 30 test -s "$out"
     window_id=$(head -1 "$out")
 }
 
@@ -129,6 +122,16 @@ wait_named_window() {
 
 # A screenshot of one window ($1), or of the root window.
 shot() { import -window "$1" "$2"; }
+
+# Whether anything is lit in picture $1, or in its region "WxH+X+Y" $2.
+lit() { [ "$(convert "$1" ${2:+-crop "$2"} -format '%[fx:maxima]' info:)" != 0 ]; }
+
+# Whether window $1 shows anything lit, as a black window does once the program has drawn in it: a
+# screenshot of it, left in shown.png.
+window_lit() { shot "$1" "$RUN_DIR/shown.png" 2>/dev/null && lit "$RUN_DIR/shown.png"; }
+
+# Whether no window is named $1.
+no_window_named() { [ -z "$(xdotool search --name "$1" 2>/dev/null)" ]; }
 
 # The frame render-frames makes of frame $1 at tick count $2 with $3 points; a fourth argument
 # --preview asks for the preview's shading. Prints the file's path.
