@@ -35,14 +35,14 @@ expected_desk() {
 expected_desk "$RUN_DIR/expected-two.png" 1072,144 160,60
 start_saver -root -frame 2100 -ticks 5000 -still
 check "two monitors: the frame exactly in the centre of each, black elsewhere" \
-    wait_for_picture root "$RUN_DIR/expected-two.png" 10
+    wait_for_picture root "$RUN_DIR/expected-two.png" 30
 [ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
 
 # The left monitor at 640 x 480 leaves its square at (80, 0); the rest of the desk turns black.
 xrandr --output DUMMY1 --mode desk640x480
 expected_desk "$RUN_DIR/expected-changed.png" 1072,144 80,0
 check "the left monitor switched to 640 x 480: its frame moves to the new centre" \
-    wait_for_picture root "$RUN_DIR/expected-changed.png" 10
+    wait_for_picture root "$RUN_DIR/expected-changed.png" 30
 [ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
 stop_saver
 xrandr --output DUMMY1 --mode desk800x600
@@ -59,17 +59,25 @@ same_on_both() {
     done
     return 1
 }
+# Frames drawn on the primary and the readout up, which comes once its first period is over.
+frames_and_readout() {
+    shot root "$RUN_DIR/running.png" && lit "$RUN_DIR/running.png" 480x480+1072+144 &&
+        lit "$RUN_DIR/running.png" 100x30+810+10
+}
 start_saver -root -fps
-sleep 1.5
-check "running: both monitors show the same frame" same_on_both
+wait_until 30 frames_and_readout
+check "running: both monitors show the same frame" wait_until 30 same_on_both
 check "running: the frame shows the cloud" test "$(convert "$RUN_DIR/primary.png" -format '%[fx:maxima]' info:)" != 0
 check "the readout at (10, 10) of the primary is dark green on black" readout_is_dark_green "$RUN_DIR/running.png" 810 10
 check "nothing lit outside the squares and the readout" test "$(convert "$RUN_DIR/running.png" -fill black \
     -draw 'rectangle 1072,144 1551,623' -draw 'rectangle 160,60 639,539' -draw 'rectangle 810,10 909,39' \
     -format '%[fx:maxima]' info:)" = 0
 
+# The program clears the root window as it ends; the server may still be at its last requests
+# when the process has gone.
+background_back() { shot root "$RUN_DIR/after.png" && [ "$(colours "$RUN_DIR/after.png" 1824x600+0+0)" = "48,96,160" ]; }
 stop_saver
-shot root "$RUN_DIR/after.png"
+wait_until 30 background_back
 expect "once it has ended, the desktop's background is back" "$(colours "$RUN_DIR/after.png" 1824x600+0+0)" "48,96,160"
 
 finish

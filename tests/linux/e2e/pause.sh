@@ -25,11 +25,19 @@ cpu_share() {
     echo $(((after - before) * 100 / (2 * $(getconf CLK_TCK))))
 }
 
-# Passes when the program draws (more than a fifth of a CPU), or waits (under 3 per cent): $1
-# says which, $2 names the case.
+# Whether the program draws (more than a fifth of a CPU over two seconds), or waits (under 3 per
+# cent), as $1 says; the share measured is left in share.
+share_is() {
+    share=$(cpu_share)
+    if [ "$1" = yes ]; then [ "$share" -gt 20 ]; else [ "$share" -lt 3 ]; fi
+}
+
+# Passes when the program draws, or waits: $1 says which, $2 names the case. The share is measured
+# over two seconds again and again until it tells, for up to half a minute: the program may take a
+# moment to follow what the test did.
 expect_drawing() {
     local share
-    share=$(cpu_share)
+    wait_until 30 share_is "$1"
     report "$2: $share% of one CPU"
     if [ "$1" = yes ]; then
         check "$2: it draws" test "$share" -gt 20
@@ -41,13 +49,11 @@ expect_drawing() {
 open_screen
 make_window 400 300
 start_saver -window-id "$window_id" -delay 0
-sleep 1
 expect_drawing yes "shown"
 
 # Another window over the whole of it, then gone again.
 "$TEST_WINDOW" make 800 600 >"$RUN_DIR/cover.id" &
 cover_pid=$!
-sleep 1
 expect_drawing no "covered by another window"
 kill "$cover_pid"
 wait "$cover_pid" 2>/dev/null
@@ -65,13 +71,10 @@ cleanup_x11
 start_desk "$RUN_DIR"
 if xset q | grep -q 'DPMS is'; then
     start_saver -root -delay 0
-    sleep 1
     expect_drawing yes "on the root window"
     xset dpms force off
-    sleep 1.5
     expect_drawing no "the display's power off"
     xset dpms force on
-    sleep 1.5
     expect_drawing yes "the display's power on again"
     stop_saver
 else

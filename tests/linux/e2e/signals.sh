@@ -12,13 +12,16 @@ cd "$(dirname "$0")/../../.."
 open_screen
 make_window 640 480
 
+# Whether the program has its shared-memory segment: it is past its start, into its frames.
+has_segment() { [ "$(segments_of "$saver_pid")" = 1 ]; }
+
 # Ten runs with the given options, each ended by SIGTERM; reports the slowest end and the median.
 ten_terms() {
     local what=$1 run times=()
     shift
     for run in $(seq 10); do
         start_saver -window-id "$window_id" "$@"
-        sleep 0.7
+        wait_until 30 has_segment
         end_by_signal TERM
         expect "$what, run $run: SIGTERM ends it with exit code 0" "$signal_exit" 0
         expect "$what, run $run: no shared memory left" "$(segments_of "$ended_pid")" 0
@@ -39,8 +42,10 @@ check "the given window is still there" xdotool getwindowgeometry "$window_id" >
 # same, well within a second.
 for options in "-delay 0 -points 99999" "-fps" "-still"; do
     start_saver -window-id "$window_id" $options
-    sleep 0.7
+    wait_until 30 has_segment
     kill -STOP "${xvfb_pids[0]}"
+    # Time for the program to run into the stopped server; what is checked is the end, whenever
+    # it comes.
     sleep 0.5
     end_by_signal TERM
     kill -CONT "${xvfb_pids[0]}"
@@ -51,12 +56,12 @@ done
 
 for sig in INT HUP; do
     start_saver -fps
-    wait_named_window '^PellinScr$' 10
-    sleep 0.5
+    wait_named_window '^PellinScr$' 30
+    wait_until 30 window_lit "$found_window"
     end_by_signal "$sig"
     expect "SIG$sig ends it with exit code 0" "$signal_exit" 0
     report "SIG$sig to exit: $signal_ms ms"
-    check "SIG$sig: its own window is gone" test -z "$(xdotool search --name '^PellinScr$' 2>/dev/null)"
+    check "SIG$sig: its own window is gone" wait_until 30 no_window_named '^PellinScr$'
 done
 
 finish

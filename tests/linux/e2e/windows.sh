@@ -18,7 +18,7 @@ still_in_window() {
     expected_window "$w" "$h" "$frame" "$ticks" "$points" "$expected"
     start_saver -window-id "$window_id" -frame "$frame" -ticks "$ticks" -points "$points" -still
     check "${variant}$w x $h window, frame $frame at $ticks ticks, $points points: render-frames' frame exactly" \
-        wait_for_picture "$window_id" "$expected" 10
+        wait_for_picture "$window_id" "$expected" 30
     [ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
     stop_saver
     end_window
@@ -37,9 +37,23 @@ frames_in_window() {
         -count "$count" -delay 0
     wait_saver_exit 60
     expect "${variant}$count frames from frame $frame, $points points: ended" "$saver_exit" 0
-    check "${variant}then the window shows frame $last exactly" wait_for_picture "$window_id" "$expected" 5
+    check "${variant}then the window shows frame $last exactly" wait_for_picture "$window_id" "$expected" 30
     [ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
     end_window
+}
+
+# Waits up to $3 seconds for window $1 to be lit exactly where picture $2 is; the last count of
+# pixels that differ is left in picture_diff.
+wait_for_lit() {
+    local deadline=$((SECONDS + $3)) lit_file="$RUN_DIR/shot-lit.png"
+    while true; do
+        shot "$1" "$RUN_DIR/shot.png" 2>/dev/null
+        convert "$RUN_DIR/shot.png" -threshold 0 "$lit_file"
+        picture_diff=$(differing_pixels "$lit_file" "$2")
+        [ "$picture_diff" = 0 ] && return 0
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
 }
 
 variant=
@@ -78,24 +92,20 @@ done
 # lit pixels are exactly the frame's.
 open_screen -screen 0 1024x768x16
 make_window 700 560
-start_saver -window-id "$window_id" -frame 2100 -ticks 5000 -still
-sleep 1
-shot "$window_id" "$RUN_DIR/depth16.png"
-convert "$RUN_DIR/depth16.png" -threshold 0 "$RUN_DIR/depth16-lit.png"
 convert -size 700x560 xc:black "$(reference 2100 5000 5000)" -geometry +110+40 -composite -threshold 0 \
     "$RUN_DIR/expected16-lit.png"
-expect "16-bit screen: the lit pixels are the frame's" \
-    "$(differing_pixels "$RUN_DIR/depth16-lit.png" "$RUN_DIR/expected16-lit.png")" 0
+start_saver -window-id "$window_id" -frame 2100 -ticks 5000 -still
+check "16-bit screen: the lit pixels are the frame's" wait_for_lit "$window_id" "$RUN_DIR/expected16-lit.png" 30
+[ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
 stop_saver
 # And after 300 frames, each written over the last where they differ.
 start_saver -window-id "$window_id" -frame 1900 -ticks 5000 -tick-step 16 -count 300 -delay 0
 wait_saver_exit 60
-shot "$window_id" "$RUN_DIR/depth16-after.png"
-convert "$RUN_DIR/depth16-after.png" -threshold 0 "$RUN_DIR/depth16-after-lit.png"
 convert -size 700x560 xc:black "$(reference 2199 $((5000 + 16 * 299)) 5000)" -geometry +110+40 -composite \
     -threshold 0 "$RUN_DIR/expected16-after-lit.png"
-expect "16-bit screen: after 300 frames, the lit pixels are the last frame's" \
-    "$(differing_pixels "$RUN_DIR/depth16-after-lit.png" "$RUN_DIR/expected16-after-lit.png")" 0
+check "16-bit screen: after 300 frames, the lit pixels are the last frame's" \
+    wait_for_lit "$window_id" "$RUN_DIR/expected16-after-lit.png" 30
+[ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
 cleanup_x11
 
 variant=
@@ -104,7 +114,14 @@ open_screen
 # Shared memory on this screen: one segment while running, none once it has ended.
 make_window 640 480
 start_saver -window-id "$window_id"
-sleep 1
+# Once a frame is shown, the segment it came through is there: the window, blue until the program
+# draws, shows the cloud in grey in its middle and black at its sides.
+frame_shown() {
+    shot "$window_id" "$RUN_DIR/shown.png" && lit "$RUN_DIR/shown.png" 480x480+80+0 &&
+        ! lit "$RUN_DIR/shown.png" 80x480+0+0 && ! lit "$RUN_DIR/shown.png" 80x480+560+0 &&
+        [ "$(colours "$RUN_DIR/shown.png" 480x480+80+0 | awk -F, '$1 != $2 || $2 != $3' | wc -l)" = 0 ]
+}
+wait_until 30 frame_shown
 expect "a local server gets the frame through one shared-memory segment" "$(segments_of "$saver_pid")" 1
 pid=$saver_pid
 stop_saver
@@ -115,20 +132,20 @@ end_window
 make_window 800 600
 expected_window 800 600 4500 777 5000 "$RUN_DIR/expected-env.png"
 XSCREENSAVER_WINDOW=$window_id start_saver -frame 4500 -ticks 777 -still
-check "XSCREENSAVER_WINDOW: the frame in the window it names" wait_for_picture "$window_id" "$RUN_DIR/expected-env.png" 10
+check "XSCREENSAVER_WINDOW: the frame in the window it names" wait_for_picture "$window_id" "$RUN_DIR/expected-env.png" 30
 stop_saver
 XSCREENSAVER_WINDOW=$window_id start_saver -root -frame 4500 -ticks 777 -still
-check "XSCREENSAVER_WINDOW with -root: still that window" wait_for_picture "$window_id" "$RUN_DIR/expected-env.png" 10
+check "XSCREENSAVER_WINDOW with -root: still that window" wait_for_picture "$window_id" "$RUN_DIR/expected-env.png" 30
 
 # A resize re-centres; shrinking below the frame turns to the shrunk preview, and back.
 xdotool windowsize "$window_id" 1000 700
 expected_window 1000 700 4500 777 5000 "$RUN_DIR/expected-resized.png"
-check "resized to 1000 x 700: the frame centred again" wait_for_picture "$window_id" "$RUN_DIR/expected-resized.png" 10
+check "resized to 1000 x 700: the frame centred again" wait_for_picture "$window_id" "$RUN_DIR/expected-resized.png" 30
 xdotool windowsize "$window_id" 360 270
 expected_window 360 270 4500 777 5000 "$RUN_DIR/expected-small.png"
-check "resized to 360 x 270: shrunk, every point white" wait_for_picture "$window_id" "$RUN_DIR/expected-small.png" 10
+check "resized to 360 x 270: shrunk, every point white" wait_for_picture "$window_id" "$RUN_DIR/expected-small.png" 30
 xdotool windowsize "$window_id" 800 600
-check "back to 800 x 600: the full shading again" wait_for_picture "$window_id" "$RUN_DIR/expected-env.png" 10
+check "back to 800 x 600: the full shading again" wait_for_picture "$window_id" "$RUN_DIR/expected-env.png" 30
 
 # Destroying the window ends the program.
 xdotool windowclose "$window_id"
@@ -138,12 +155,20 @@ end_window
 
 # Running frames: the picture moves, and the readout comes up in dark green at (10, 10).
 make_window 640 480
+# The readout up, which comes once its first period is over: a screenshot in moving-1.png.
+readout_up() { shot "$window_id" "$RUN_DIR/moving-1.png" && lit "$RUN_DIR/moving-1.png" 100x30+10+10; }
+# Picture $1 into $2 with the readout's box blacked out, as the readout's figure changes by itself.
+without_readout() { convert "$1" -fill black -draw 'rectangle 10,10 109,39' "$2"; }
+# A later screenshot, moving-2.png, shows another frame than moving-1.png.
+moved_on() {
+    shot "$window_id" "$RUN_DIR/moving-2.png" &&
+        without_readout "$RUN_DIR/moving-2.png" "$RUN_DIR/moving-2-frame.png" &&
+        test "$(differing_pixels "$RUN_DIR/moving-1-frame.png" "$RUN_DIR/moving-2-frame.png")" != 0
+}
 start_saver -window-id "$window_id" -fps
-sleep 1.5
-shot "$window_id" "$RUN_DIR/moving-1.png"
-sleep 0.5
-shot "$window_id" "$RUN_DIR/moving-2.png"
-check "frames follow one another" test "$(differing_pixels "$RUN_DIR/moving-1.png" "$RUN_DIR/moving-2.png")" != 0
+wait_until 30 readout_up
+without_readout "$RUN_DIR/moving-1.png" "$RUN_DIR/moving-1-frame.png"
+check "frames follow one another" wait_until 30 moved_on
 check "the readout at (10, 10) is dark green on black" readout_is_dark_green "$RUN_DIR/moving-2.png" 10 10
 check "the frame is grey" test "$(colours "$RUN_DIR/moving-2.png" 480x480+80+0 | awk -F, '$1 != $2 || $2 != $3' | wc -l)" = 0
 stop_saver
@@ -152,31 +177,31 @@ end_window
 # Its own window: 480 x 480, titled, with an icon, showing the frame, ended by q, by Escape, by
 # the close.
 start_saver -frame 2100 -ticks 5000 -still
-check "with no window given, a window of its own named PellinScr" wait_named_window '^PellinScr$' 10
+check "with no window given, a window of its own named PellinScr" wait_named_window '^PellinScr$' 30
 own=$found_window
 expect "its size is 480 x 480" "$(xdotool getwindowgeometry "$own" | awk '/Geometry/ { print $2 }')" 480x480
 expect "it has the program's icon, 16 x 16 and 32 x 32" \
     "$(xprop -id "$own" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')" "Icon (16 x 16) Icon (32 x 32) "
-check "it shows the frame" wait_for_picture "$own" "$(reference 2100 5000 5000)" 10
+check "it shows the frame" wait_for_picture "$own" "$(reference 2100 5000 5000)" 30
 xdotool windowsize "$own" 300 200
 expected_window 300 200 2100 5000 5000 "$RUN_DIR/expected-own-small.png"
-check "made small, it shrinks the frame" wait_for_picture "$own" "$RUN_DIR/expected-own-small.png" 10
+check "made small, it shrinks the frame" wait_for_picture "$own" "$RUN_DIR/expected-own-small.png" 30
 xdotool windowfocus --sync "$own" key q
 wait_saver_exit 10
 expect "q closes it with exit code 0" "$saver_exit" 0
 
 start_saver
-wait_named_window '^PellinScr$' 10
+wait_named_window '^PellinScr$' 30
 xdotool windowfocus --sync "$found_window" key Escape
 wait_saver_exit 10
 expect "Escape closes it with exit code 0" "$saver_exit" 0
 
 start_saver
-wait_named_window '^PellinScr$' 10
+wait_named_window '^PellinScr$' 30
 "$TEST_WINDOW" close "$found_window"
 wait_saver_exit 10
 expect "the window manager's close ends it with exit code 0" "$saver_exit" 0
-check "and its window is gone" test -z "$(xdotool search --name '^PellinScr$' 2>/dev/null)"
+check "and its window is gone" wait_until 30 no_window_named '^PellinScr$'
 
 # Bad input: one line on stderr, exit code 2, no window.
 for bad in "-points 0" "-points 100000" "-delay abc" "-window-id" "-bogus" "-root -root"; do

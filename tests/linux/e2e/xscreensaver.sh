@@ -130,16 +130,6 @@ shows_the_cloud() {
         [ "$(colours "$RUN_DIR/active.png" 480x480+272+144 | awk -F, '$1 != $2 || $2 != $3' | wc -l)" = 0 ]
 }
 
-# Passes once the command ($2...) passes, within $1 seconds.
-wait_until() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.5
-    done
-}
-
 # Runs the daemon with the ~/.xscreensaver made from the README for case $1 and checks that
 # -activate shows the cloud and -deactivate ends it.
 activate_from_readme() {
@@ -150,7 +140,7 @@ activate_from_readme() {
     if [ -n "$pid" ]; then
         check "$1: it was handed the daemon's window in XSCREENSAVER_WINDOW" \
             grep -qz '^XSCREENSAVER_WINDOW=0x[0-9a-fA-F]*$' "/proc/$pid/environ"
-        check "$1: the screen shows the cloud, centred, everything else black" wait_until 10 shows_the_cloud
+        check "$1: the screen shows the cloud, centred, everything else black" wait_until 30 shows_the_cloud
         as_user xscreensaver-command -deactivate >>"$RUN_DIR/daemon.log" 2>&1
         check "$1: -deactivate ends pellinscr" gone_within_ten_seconds "$pid"
         expect "$1: no shared memory is left" "$(segments_of "$pid")" 0
@@ -193,7 +183,7 @@ check "the daemon starts again with a still frame configured" \
     start_daemon "$program -root -frame 2100 -ticks 5000 -still"
 as_user xscreensaver-command -activate >>"$RUN_DIR/daemon.log" 2>&1
 check "-activate shows render-frames' frame exactly, centred on the screen" \
-    wait_for_picture root "$RUN_DIR/expected-daemon.png" 15
+    wait_for_picture root "$RUN_DIR/expected-daemon.png" 30
 pid=$(hack_pid)
 as_user xscreensaver-command -deactivate >>"$RUN_DIR/daemon.log" 2>&1
 check "-deactivate ends it" gone_within_ten_seconds "$pid"

@@ -14,6 +14,14 @@ end_locker() {
 }
 trap 'end_locker; cleanup_x11' EXIT
 
+# Whether the screen shows the cloud in its centre: a screenshot in locked.png, the size of what
+# is lit in the centre's square in w and h.
+cloud_in_centre() {
+    shot root "$RUN_DIR/locked.png" || return 1
+    IFS='x+' read -r w h _ <<<"$(convert "$RUN_DIR/locked.png" -crop 480x480+272+144 +repage -format '%@' info:)"
+    [ "$w" -gt 100 ] && [ "$h" -gt 100 ]
+}
+
 # Locks the screen with the saver $1.
 start_locker() {
     XSECURELOCK_SAVER=$1 XSECURELOCK_NO_COMPOSITE=1 xsecurelock >>"$RUN_DIR/locker.log" 2>&1 &
@@ -28,10 +36,7 @@ pid=$(pellinscr_pid)
 check "the locker starts pellinscr" test -n "$pid"
 if [ -n "$pid" ]; then
     check "it hands over its window in XSCREENSAVER_WINDOW" grep -qz '^XSCREENSAVER_WINDOW=[0-9x]' "/proc/$pid/environ"
-    sleep 1.5
-    shot root "$RUN_DIR/locked.png"
-    IFS='x+' read -r w h _ <<<"$(convert "$RUN_DIR/locked.png" -crop 480x480+272+144 +repage -format '%@' info:)"
-    check "the cloud shows in the centre of the screen" test "$w" -gt 100 -a "$h" -gt 100
+    check "the cloud shows in the centre of the screen" wait_until 30 cloud_in_centre
     check "nothing lit outside the centre" test "$(convert "$RUN_DIR/locked.png" -fill black \
         -draw 'rectangle 272,144 751,623' -format '%[fx:maxima]' info:)" = 0
     end_locker
@@ -48,7 +53,7 @@ chmod +x "$RUN_DIR/pellinscr-still"
 expected_window 1024 768 8300 31337 20000 "$RUN_DIR/expected-locked.png"
 start_locker "$RUN_DIR/pellinscr-still"
 check "through a script with options: render-frames' frame exactly, centred" \
-    wait_for_picture root "$RUN_DIR/expected-locked.png" 15
+    wait_for_picture root "$RUN_DIR/expected-locked.png" 30
 end_locker
 
 finish
