@@ -72,13 +72,15 @@ end_by_signal() {
 }
 
 
-# The newest pellinscr process, started by another program (extra arguments go to pgrep), once
-# there is one: up to thirty seconds.
+# The newest pellinscr process on this script's display, started by another program (extra
+# arguments go to pgrep), once there is one: up to thirty seconds. Runs side by side on one machine
+# each have their own, on displays of their own.
 pellinscr_pid() {
     local deadline=$((SECONDS + 30)) pid
     while true; do
-        pid=$(pgrep -n -x "$@" pellinscr)
-        [ -n "$pid" ] && { echo "$pid"; return 0; }
+        for pid in $(pgrep -x "$@" pellinscr | sort -rn); do
+            grep -qzE "^DISPLAY=$DISPLAY(\.[0-9]+)?\$" "/proc/$pid/environ" 2>/dev/null && { echo "$pid"; return 0; }
+        done
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1
     done
