@@ -123,7 +123,7 @@ stop_daemon() {
 shows_the_cloud() {
     local box
     shot root "$RUN_DIR/active.png"
-    box=$(convert "$RUN_DIR/active.png" -crop 480x480+272+144 +repage -format '%@' info:)
+    box=$(convert "$RUN_DIR/active.png" -crop 480x480+272+144 +repage -format '%@' info: 2>/dev/null)
     IFS='x+' read -r w h _ <<<"$box"
     [ "$w" -gt 100 ] && [ "$h" -gt 100 ] &&
         [ "$(convert "$RUN_DIR/active.png" -fill black -draw 'rectangle 272,144 751,623' -format '%[fx:maxima]' info:)" = 0 ] &&

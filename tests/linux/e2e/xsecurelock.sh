@@ -18,7 +18,7 @@ trap 'end_locker; cleanup_x11' EXIT
 # is lit in the centre's square in w and h.
 cloud_in_centre() {
     shot root "$RUN_DIR/locked.png" || return 1
-    IFS='x+' read -r w h _ <<<"$(convert "$RUN_DIR/locked.png" -crop 480x480+272+144 +repage -format '%@' info:)"
+    IFS='x+' read -r w h _ <<<"$(convert "$RUN_DIR/locked.png" -crop 480x480+272+144 +repage -format '%@' info: 2>/dev/null)"
     [ "$w" -gt 100 ] && [ "$h" -gt 100 ]
 }
 
