@@ -38,10 +38,11 @@ finish() {
 }
 
 # Starts a virtual screen of its own on a free display number (extra arguments go to Xvfb) and
-# points DISPLAY at it.
+# points DISPLAY at it. The server never resets: one that resets as its last client leaves turns
+# away, on a busy machine, a client that connects right after, as the next run of the program does.
 open_screen() {
     local ready="$RUN_DIR/display.$RANDOM"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$ready" >>"$RUN_DIR/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$ready" >>"$RUN_DIR/xvfb.log" 2>&1 &
     xvfb_pids+=($!)
     wait_until 30 test -s "$ready" || { echo "Xvfb did not start:"; tail -5 "$RUN_DIR/xvfb.log"; exit 1; }
     export DISPLAY=":$(cat "$ready")"
@@ -122,8 +123,9 @@ wait_named_window() {
     done
 }
 
-# A screenshot of one window ($1), or of the root window.
-shot() { import -window "$1" "$2"; }
+# A screenshot of one window ($1), or of the root window. With no window named, import would wait
+# for a click on one: that fails at once instead.
+shot() { [ -n "$1" ] && import -window "$1" "$2"; }
 
 # Whether anything is lit in picture $1, or in its region "WxH+X+Y" $2.
 lit() { [ "$(convert "$1" ${2:+-crop "$2"} -format '%[fx:maxima]' info:)" != 0 ]; }
