@@ -41,4 +41,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELLINSCR_HOME_PAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_ENHANCES "xscreensaver, xsecurelock")
+# The same bytes from every build: dpkg-deb packs CPack's package again with the source's time.
+set(CPACK_PELLINSCR_SOURCE_DATE_EPOCH "${PELLINSCR_SOURCE_DATE_EPOCH}")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/repack_deb.cmake")
 include(CPack)

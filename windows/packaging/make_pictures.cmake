@@ -2,9 +2,10 @@
 # welcome and finish pages' side picture (a spiral galaxy) and the header's (a torus knot at its
 # right end), one of each for every size in SIDE_SIZES and HEADER_SIZES (WxH, comma-separated),
 # as OUT/side-WxH.bmp and OUT/header-WxH.bmp, and OUT/pictures.nsh, which puts them all into the
-# installer's plug-in folder under those names. Run with cmake -DRENDER_FRAMES=...
-# -DSIDE_SIZES=... -DHEADER_SIZES=... -DOUT=<folder> -P make_pictures.cmake; needs ImageMagick's
-# convert.
+# installer's plug-in folder under those names, taken from the folder TAKEN_FROM (where the
+# packaging copies them with the source's time). Run with cmake -DRENDER_FRAMES=...
+# -DSIDE_SIZES=... -DHEADER_SIZES=... -DOUT=<folder> -DTAKEN_FROM=<folder> -P make_pictures.cmake;
+# needs ImageMagick's convert.
 if(NOT EXISTS "${RENDER_FRAMES}")
   message(FATAL_ERROR "No render-frames at ${RENDER_FRAMES}: build the native tree first "
     "(scripts/build-native), or set PELLINSCR_RENDER_FRAMES")
@@ -50,14 +51,14 @@ foreach(size IN LISTS side_sizes)
   endif()
   shrink(${OUT}/galaxy.pgm ${side} galaxy)
   run(${CONVERT} ${galaxy} -gravity center -crop ${size}+0+0 +repage BMP3:${OUT}/side-${size}.bmp)
-  string(APPEND nsh "    File \"/oname=$PLUGINSDIR\\side-${size}.bmp\" \"${OUT}/side-${size}.bmp\"\n")
+  string(APPEND nsh "    File \"/oname=$PLUGINSDIR\\side-${size}.bmp\" \"${TAKEN_FROM}/side-${size}.bmp\"\n")
 endforeach()
 foreach(size IN LISTS header_sizes)
   string(REGEX REPLACE ".*x" "" height ${size})
   shrink(${OUT}/knot.pgm ${height} knot)
   run(${CONVERT} ${knot} -background black -gravity east -extent ${size}
     BMP3:${OUT}/header-${size}.bmp)
-  string(APPEND nsh "    File \"/oname=$PLUGINSDIR\\header-${size}.bmp\" \"${OUT}/header-${size}.bmp\"\n")
+  string(APPEND nsh "    File \"/oname=$PLUGINSDIR\\header-${size}.bmp\" \"${TAKEN_FROM}/header-${size}.bmp\"\n")
 endforeach()
 string(APPEND nsh "!macroend\n")
 file(WRITE ${OUT}/pictures.nsh "${nsh}")

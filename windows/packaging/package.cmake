@@ -36,13 +36,21 @@ list(JOIN header_sizes , header_sizes_arg)
 add_custom_command(OUTPUT ${pictures}
   COMMAND ${CMAKE_COMMAND} -DRENDER_FRAMES=${PELLINSCR_RENDER_FRAMES} -DOUT=${pictures_dir}
           -DSIDE_SIZES=${side_sizes_arg} -DHEADER_SIZES=${header_sizes_arg}
+          -DTAKEN_FROM=${packaging_dir}/installer-files
           -P ${CMAKE_CURRENT_LIST_DIR}/make_pictures.cmake
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_pictures.cmake VERBATIM)
 add_custom_target(installer_pictures ALL DEPENDS ${pictures})
+# The installer keeps the time of each file it takes in. It takes copies of the pictures with the
+# source's time, which stage_installer_files.cmake makes before each installer in installer-files/:
+# every file the installer takes besides the staged programs is listed here, and the script takes
+# the copy (pictures.nsh names the copies).
+set(CPACK_PELLINSCR_INSTALLER_FILES_DIR "${packaging_dir}/installer-files")
+set(CPACK_PELLINSCR_INSTALLER_FILES ${pictures})
+list(REMOVE_ITEM CPACK_PELLINSCR_INSTALLER_FILES ${pictures_dir}/pictures.nsh)
 list(GET side_sizes 0 side_size)
 list(GET header_sizes 0 header_size)
-set(CPACK_PELLINSCR_SIDE_BITMAP "${pictures_dir}/side-${side_size}.bmp")
-set(CPACK_PELLINSCR_HEADER_BITMAP "${pictures_dir}/header-${header_size}.bmp")
+set(CPACK_PELLINSCR_SIDE_BITMAP "${CPACK_PELLINSCR_INSTALLER_FILES_DIR}/side-${side_size}.bmp")
+set(CPACK_PELLINSCR_HEADER_BITMAP "${CPACK_PELLINSCR_INSTALLER_FILES_DIR}/header-${header_size}.bmp")
 set(CPACK_PELLINSCR_PICTURES "${pictures_dir}/pictures.nsh")
 set(CPACK_PELLINSCR_ICON "${PROJECT_SOURCE_DIR}/windows/resources/PellinScr.ico")
 set(CPACK_PELLINSCR_LICENSE "${packaging_dir}/LICENSE.txt")
@@ -61,4 +69,11 @@ list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 # The installer is named -setup; the zip keeps the plain name.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/options.cmake.in ${packaging_dir}/options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/options.cmake)
+# The same bytes from every build: the staged files and the installer's pictures get the source's
+# time and fixed modes before the installer and the zip record them, and the zip is made again
+# without CPack's extra fields.
+set(CPACK_PELLINSCR_SOURCE_DATE_EPOCH "${PELLINSCR_SOURCE_DATE_EPOCH}")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack_staged_files.cmake"
+  "${CMAKE_CURRENT_LIST_DIR}/stage_installer_files.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/make_zip.cmake")
 include(CPack)

@@ -1,0 +1,20 @@
+# Run by CPack (CPACK_POST_BUILD_SCRIPTS) after it has made the Debian package: packs the package
+# again with dpkg-deb, so that it is the same from every build. CPack gives its members and the
+# control files the time of the build, and its gzip headers the time of the compression. Here
+# every file gets the source's time and a fixed mode, and dpkg-deb, given SOURCE_DATE_EPOCH, uses
+# that time for its container too, lists the files sorted, owned by root, and compresses them
+# with xz in one thread (xz's output with several threads differs from its output with one).
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/normalise_tree.cmake)
+find_program(DPKG_DEB dpkg-deb REQUIRED)
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  set(tree "${package}.tree")
+  file(REMOVE_RECURSE "${tree}")
+  execute_process(COMMAND ${DPKG_DEB} --raw-extract "${package}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+  normalise_tree("${tree}" "${CPACK_PELLINSCR_SOURCE_DATE_EPOCH}")
+  file(REMOVE "${package}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${CPACK_PELLINSCR_SOURCE_DATE_EPOCH}
+      TZ=UTC LC_ALL=C
+      ${DPKG_DEB} --root-owner-group -Zxz --threads-max=1 --build "${tree}" "${package}"
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE "${tree}")
+endforeach()
