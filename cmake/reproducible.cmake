@@ -53,7 +53,7 @@ if(NOT PELLINSCR_SOURCE_DATE_EPOCH)
 endif()
 
 if(NOT PELLINSCR_SOURCE_DATE_EPOCH AND EXISTS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md newest REGEX "^## .*[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]"
+  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md newest ENCODING UTF-8 REGEX "^## .*[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]"
     LIMIT_COUNT 1)
   if(newest MATCHES "([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])")
     # Days from 1970-01-01 to that date in the proleptic Gregorian calendar.
@@ -72,9 +72,12 @@ if(NOT PELLINSCR_SOURCE_DATE_EPOCH AND EXISTS ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   endif()
 endif()
 
-if(NOT PELLINSCR_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "No time for the build's files (got \"${PELLINSCR_SOURCE_DATE_EPOCH}\" from "
-    "${PELLINSCR_SOURCE_DATE_FROM}): set SOURCE_DATE_EPOCH to seconds since 1970")
+if(NOT PELLINSCR_SOURCE_DATE_EPOCH)
+  message(FATAL_ERROR "No time for the build's files: no git, no cmake/source-date-epoch from "
+    "git archive and no dated section in CHANGELOG.md; set SOURCE_DATE_EPOCH")
+elseif(NOT PELLINSCR_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "The time for the build's files from ${PELLINSCR_SOURCE_DATE_FROM}, "
+    "\"${PELLINSCR_SOURCE_DATE_EPOCH}\", is not seconds since 1970")
 endif()
 message(STATUS "Source date: ${PELLINSCR_SOURCE_DATE_EPOCH}, from ${PELLINSCR_SOURCE_DATE_FROM}")
 
