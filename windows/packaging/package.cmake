@@ -40,10 +40,10 @@ add_custom_command(OUTPUT ${pictures}
           -P ${CMAKE_CURRENT_LIST_DIR}/make_pictures.cmake
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_pictures.cmake VERBATIM)
 add_custom_target(installer_pictures ALL DEPENDS ${pictures})
-# The installer keeps the time of each file it takes in. It takes copies of the pictures with the
-# source's time, which stage_installer_files.cmake makes before each installer in installer-files/:
-# every file the installer takes besides the staged programs is listed here, and the script takes
-# the copy (pictures.nsh names the copies).
+# The installer keeps the time of each file it takes in, so it takes copies of the pictures with
+# the source's time, made in installer-files/ before each installer (stage_installer_files.cmake),
+# not the build's own. Any other file the installer takes besides the staged programs goes into
+# this list too, and the installer's script names its copy (pictures.nsh names the pictures').
 set(CPACK_PELLINSCR_INSTALLER_FILES_DIR "${packaging_dir}/installer-files")
 set(CPACK_PELLINSCR_INSTALLER_FILES ${pictures})
 list(REMOVE_ITEM CPACK_PELLINSCR_INSTALLER_FILES ${pictures_dir}/pictures.nsh)
