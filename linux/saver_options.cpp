@@ -116,8 +116,9 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
 std::string SaverUsageText() {
     return "Usage: pellinscr [options]\n"
            "\n"
-           "A slowly turning cloud of points on eleven 3D shapes, drawn in a 480 x 480 frame:\n"
-           "an X11 screen saver for XScreenSaver and xsecurelock, or a window of its own.\n"
+           "A slowly turning cloud of points on 3D shapes that morph one into the next, drawn\n"
+           "in a 480 x 480 frame: the screen saver of XScreenSaver or xsecurelock on X11, of\n"
+           "an idle daemon such as swayidle on Wayland, or a window of its own.\n"
            "\n"
            "  -points N        points in the cloud, 1..99999 (default 5000)\n"
            "  -delay US        microseconds from one frame to the next, 0..10000000\n"

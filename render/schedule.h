@@ -4,9 +4,14 @@
 
 #include <cstdint>
 
+#include "render/shapes.h"
+
 // Frames a shape stays up, and frames its morph into the next one takes, at the period's end.
 inline constexpr std::uint32_t ShapePeriod = 1024;
 inline constexpr std::uint32_t MorphFrames = 256;
+// Frames of the whole cycle: every shape of ShapeList shown once, each with its morph into the
+// next.
+inline constexpr std::uint32_t CycleFrames = ShapeCount * ShapePeriod;
 
 // Moves the schedule on to the frame about to be built and sets the view's angles from
 // scene.frameTicks: the first step of every frame.

@@ -21,9 +21,9 @@ set(CPACK_PACKAGE_NAME "pellinscr")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "${PELLINSCR_MAKER}")
 set(CPACK_PACKAGE_CONTACT "${PELLINSCR_MAKER} <${PELLINSCR_CONTACT}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver: a slowly turning cloud of points on eleven 3D shapes")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver: a slowly turning cloud of points on ${PELLINSCR_SHAPES_IN_WORDS} 3D shapes")
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "A cloud of points lies on one of eleven 3D shapes, turns slowly and morphs"
+  "A cloud of points lies on one of ${PELLINSCR_SHAPES_IN_WORDS} 3D shapes, turns slowly and morphs"
   "into the next shape every twenty seconds or so; nearer points are brighter."
   "Every frame is drawn by the program's own renderer, centred on every monitor."
   "It runs under XScreenSaver, which lists it as PellinScr, as the saver of"

@@ -40,13 +40,22 @@ TEST(Schedule, ShapesAndMorphsThroughTheFirstPeriods) {
         bool blends;  // the frame evaluates the to shape and keeps the from point
     };
     using enum Shape;
+    // The last shape of the list morphs into the first, and the cycle starts again.
+    const Shape last = static_cast<Shape>(ShapeCount - 1);
+    const std::uint32_t lastPeriod = CycleFrames - 1024;
     const Step steps[] = {
-        {0, 0, CubeCross, PulsingBall, false},       {1, 0, CubeCross, PulsingBall, false},
-        {768, 0, CubeCross, PulsingBall, false},     {769, 1, CubeCross, PulsingBall, true},
-        {1023, 255, CubeCross, PulsingBall, true},   {1024, 0, PulsingBall, SpiralGalaxy, false},
-        {1793, 1, PulsingBall, SpiralGalaxy, true},  {10240, 0, FourBalls, CubeCross, false},
-        {11263, 255, FourBalls, CubeCross, true},    {11264, 0, CubeCross, PulsingBall, false},
-        {11264 * 3 + 5, 0, CubeCross, PulsingBall, false},
+        {0, 0, CubeCross, PulsingBall, false},
+        {1, 0, CubeCross, PulsingBall, false},
+        {768, 0, CubeCross, PulsingBall, false},
+        {769, 1, CubeCross, PulsingBall, true},
+        {1023, 255, CubeCross, PulsingBall, true},
+        {1024, 0, PulsingBall, SpiralGalaxy, false},
+        {1793, 1, PulsingBall, SpiralGalaxy, true},
+        {lastPeriod, 0, last, CubeCross, false},
+        {lastPeriod + 769, 1, last, CubeCross, true},
+        {CycleFrames - 1, 255, last, CubeCross, true},
+        {CycleFrames, 0, CubeCross, PulsingBall, false},
+        {CycleFrames * 3 + 5, 0, CubeCross, PulsingBall, false},
     };
     const FloatPoint3 untouched = {-7.0f, -7.0f, -7.0f};
     std::uint32_t built = 0;
@@ -79,28 +88,30 @@ TEST(Schedule, SeekingEqualsStepping) {
 TEST(Schedule, SeekFarOutAndStepOverTheWrap) {
     RenderWorld world(1);
     // A far frame renders the same as that frame's offset within the cycle when the schedule
-    // agrees, so check against arithmetic: the number of switches made before it.
-    // 4000000000 = 3906250 periods: frames 0, 1024, ... have made 3906250 switches, 355113
-    // cycles of eleven and 7 more, so the frame switches from Spring to Torus.
+    // agrees, so check against arithmetic: the number of switches made before it, counted in
+    // the shapes' list (switch k leaves shape k mod ShapeCount for the next).
+    const auto shapeAt = [](std::uint32_t k) { return static_cast<Shape>(k % ShapeCount); };
+    // 4000000000 = 3906250 periods: frames 0, 1024, ... have made 3906250 switches, so the frame
+    // starts the period of shape 3906250.
     SeekSchedule(4000000000u);
     EXPECT_EQ(scene.frameCounter, 4000000000u);
-    EXPECT_EQ(scene.toShape, Shape::Spring);
+    EXPECT_EQ(scene.toShape, shapeAt(3906250));
     world.Build(0);
-    EXPECT_EQ(scene.fromShape, Shape::Spring);
-    EXPECT_EQ(scene.toShape, Shape::Torus);
+    EXPECT_EQ(scene.fromShape, shapeAt(3906250));
+    EXPECT_EQ(scene.toShape, shapeAt(3906251));
 
-    // Frame 2^32 - 1 comes after 4194304 switches (381300 cycles and 4): DropRipple is next, and
-    // morphing in at weight 255. Past 2^32 the count restarts at a switch, and the shapes go on
-    // in turn from where they were.
+    // Frame 2^32 - 1 comes after 4194304 switches: shape 4194304 is next, and morphing in at
+    // weight 255. Past 2^32 the count restarts at a switch, and the shapes go on in turn from
+    // where they were.
     SeekSchedule(0xFFFFFFFFu);
-    EXPECT_EQ(scene.toShape, Shape::DropRipple);
+    EXPECT_EQ(scene.toShape, shapeAt(4194304));
     EXPECT_EQ(scene.morphWeight, 254u);
     world.Build(0);
     EXPECT_EQ(scene.morphWeight, 255u);
     EXPECT_EQ(scene.frameCounter, 0u);
     world.Build(0);
-    EXPECT_EQ(scene.fromShape, Shape::DropRipple);
-    EXPECT_EQ(scene.toShape, Shape::TorusKnot);
+    EXPECT_EQ(scene.fromShape, shapeAt(4194304));
+    EXPECT_EQ(scene.toShape, shapeAt(4194305));
     EXPECT_EQ(scene.morphWeight, 0u);
 }
 

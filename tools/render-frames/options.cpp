@@ -164,10 +164,12 @@ std::string UsageText() {
            "                  saver seeds them\n"
            "  --frame F       index of the first frame rendered, counted from the first frame\n"
            "                  after seeding, 0..4294967295 (default 0); the shapes take turns\n"
-           "                  every 1024 frames, a whole cycle is 11264 frames\n"
+           "                  every " + std::to_string(ShapePeriod) + " frames, a whole cycle of " +
+           std::to_string(ShapeCount) + " is " + std::to_string(CycleFrames) + " frames\n"
            "  --ticks T       millisecond tick count of the first frame, decimal or 0x\n"
            "                  hexadecimal, 0..4294967295 (default 0); it sets the turn\n"
-           "  --count K       consecutive frames to render, 1..112640 (default 1)\n"
+           "  --count K       consecutive frames to render, 1.." + std::to_string(MaxCount) +
+           " (ten cycles, default 1)\n"
            "  --tick-step MS  milliseconds added to the tick count from frame to frame,\n"
            "                  0..4294967295, wrapping at 2^32 (default 16)\n"
            "  --gif-every N   .gif only: keep frames 0, N, 2N, ... of the run (default 1);\n"

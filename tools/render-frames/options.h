@@ -6,6 +6,7 @@
 #include <string>
 
 #include "render/scene.h"
+#include "render/schedule.h"
 
 namespace frame_export {
 
@@ -13,7 +14,7 @@ namespace frame_export {
 inline constexpr std::uint32_t MaxPoints = MaxPointCount;
 // Ten whole cycles of the shape schedule: long enough for any picture of the saver, short enough
 // that a mistyped count does not keep the machine busy for hours.
-inline constexpr std::uint32_t MaxCount = 112640;
+inline constexpr std::uint32_t MaxCount = 10 * CycleFrames;
 
 // The kind of file written, told by the extension of the --out path.
 enum class OutputFormat { Pgm, Png, Gif };

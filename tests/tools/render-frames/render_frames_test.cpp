@@ -195,7 +195,7 @@ Picture ReadPgm(const fs::path& path) {
 
 // A run long enough to be stopped in the middle: a hundred thousand frames of a million points.
 std::vector<std::string> LongRun(const std::string& out) {
-    return {"--points", "1000000", "--count", "112640", "--out", out};
+    return {"--points", "1000000", "--count", std::to_string(frame_export::MaxCount), "--out", out};
 }
 
 struct BadLine {
@@ -232,7 +232,7 @@ TEST_F(RenderFramesRun, BadCommandLinesFailWithOneLineAndLeaveNoFile) {
         {{"--ticks", "0x", "--out", "a.pgm"}, "'0x'"},
         {{"--ticks", "0xFG", "--out", "a.pgm"}, "'0xFG'"},
         {{"--count", "0", "--out", "a.pgm"}, "--count"},
-        {{"--count", "112641", "--out", "a.pgm"}, "--count"},
+        {{"--count", std::to_string(frame_export::MaxCount + 1), "--out", "a.pgm"}, "--count"},
         {{"--tick-step", "4294967296", "--out", "a.pgm"}, "--tick-step"},
         {{"--gif-every", "0", "--out", "a.gif"}, "--gif-every"},
         {{"--gif-every", "2", "--out", "a.png"}, "--gif-every applies to .gif"},
@@ -619,14 +619,16 @@ TEST_F(RenderFramesRun, PngIsEightBitGreyOfTheFrame) {
 }
 
 TEST_F(RenderFramesRun, GifOfAWholeCycleKeepsEveryNthFrameAndLoops) {
-    RunOk({"--points", "500", "--count", "11264", "--gif-every", "256", "--ticks", "700"}, "cycle.gif");
+    RunOk({"--points", "500", "--count", std::to_string(CycleFrames), "--gif-every", "256",
+           "--ticks", "700"},
+          "cycle.gif");
     int error = 0;
     GifFileType* gif = DGifOpenFileName(Out("cycle.gif").c_str(), &error);
     ASSERT_NE(gif, nullptr) << GifErrorString(error);
     ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
     EXPECT_EQ(gif->SWidth, 480);
     EXPECT_EQ(gif->SHeight, 480);
-    ASSERT_EQ(gif->ImageCount, 11264 / 256);
+    ASSERT_EQ(gif->ImageCount, static_cast<int>(CycleFrames / 256));
     ASSERT_NE(gif->SColorMap, nullptr);
     ASSERT_EQ(gif->SColorMap->ColorCount, 256);
     EXPECT_EQ(gif->SColorMap->Colors[200].Red, 200);
@@ -643,7 +645,7 @@ TEST_F(RenderFramesRun, GifOfAWholeCycleKeepsEveryNthFrameAndLoops) {
     }
     EXPECT_TRUE(loops);
 
-    for (int index : {0, 1, 43}) {
+    for (int index : {0, 1, gif->ImageCount - 1}) {
         SCOPED_TRACE(index);
         const SavedImage& image = gif->SavedImages[index];
         GraphicsControlBlock control{};
@@ -667,7 +669,7 @@ TEST(GifDelay, RoundsToCentisecondsWithinTheFormatsLimits) {
     };
     const Case cases[] = {
         {16, 4, 6},       {16, 16, 26},   {25, 1, 3},  {16, 1, 2},
-        {0, 1, 2},        {100, 3, 30},   {4294967295u, 112640, 65535},
+        {0, 1, 2},        {100, 3, 30},   {4294967295u, 100000, 65535},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(frame_export::GifDelayCentiseconds(c.tickStep, c.frames), c.centiseconds)
@@ -683,8 +685,9 @@ TEST(ParseCommandLine, ReadsEveryOptionAtItsLimitsAndDefaultsTheRest) {
         ExportOptions expected;
     };
     const ExportOptions defaults{5000, 0, 0, 1, 16, 1, false, "a.pgm", OutputFormat::Pgm};
-    ExportOptions limits{1000000, 4294967295u, 4294967295u, 112640, 4294967295u, 7, true,
-                         "x/A.GIF", OutputFormat::Gif};
+    const std::string maxCount = std::to_string(frame_export::MaxCount);
+    ExportOptions limits{1000000, 4294967295u, 4294967295u, frame_export::MaxCount, 4294967295u,
+                         7,       true,        "x/A.GIF",   OutputFormat::Gif};
     ExportOptions signedTop = defaults;
     signedTop.firstTicks = 0x80000000u;
     signedTop.outPath = "a.png";
@@ -692,7 +695,7 @@ TEST(ParseCommandLine, ReadsEveryOptionAtItsLimitsAndDefaultsTheRest) {
     const Case cases[] = {
         {{"--out", "a.pgm"}, defaults},
         {{"--points", "1000000", "--frame", "4294967295", "--ticks", "0xFFFFffff", "--count",
-          "112640", "--tick-step", "4294967295", "--gif-every", "0007", "--preview", "--out",
+          maxCount.c_str(), "--tick-step", "4294967295", "--gif-every", "0007", "--preview", "--out",
           "x/A.GIF"},
          limits},
         {{"--ticks", "0x80000000", "--out", "a.png"}, signedTop},
