@@ -345,29 +345,46 @@ rm -rf "$runtime"
 runtime=
 
 # The README's swayidle line, as it stands but for the saver's path and a timeout of 2 s: swayidle
-# starts the saver once the seat has been idle that long, and the next key ends it, by the resume
-# command or by the key itself.
+# starts the saver once the seat has been idle that long; the pointer moving runs the resume
+# command, which ends that saver and not another pellinscr, one the user runs in a window of its
+# own on an X display; the next key ends the saver, by the resume command or by the key itself.
 readme_swayidle=$(readme_block 'swayidle, on Wayland')
 check "the README gives a swayidle line" grep -q '^swayidle .*timeout 300 .* resume ' <<<"$readme_swayidle"
 idle_line=$(sed -e 's/timeout 300/timeout 2/' -e "s#/usr/libexec/xscreensaver/pellinscr#$SAVER#" <<<"$readme_swayidle")
+# Waits for swayidle to start the saver, its pid then in $pid.
+started_by_swayidle() {
+    pid=
+    for _ in $(seq 100); do
+        pid=$(pgrep -n -f "^$SAVER")
+        [ -n "$pid" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+open_screen
+mkdir -p "$RUN_DIR/own"
+ln -sf "$SAVER" "$RUN_DIR/own/pellinscr"
+env -u WAYLAND_DISPLAY "$RUN_DIR/own/pellinscr" >>"$RUN_DIR/own.log" 2>&1 &
+own_pid=$!
+unset DISPLAY
 check "sway runs headless again" start_sway
 sh -c "$idle_line" >>"$RUN_DIR/swayidle.log" 2>&1 &
 idle_pid=$!
 sleep 1
 check "not idle yet, nothing runs" test -z "$(pgrep -f "^$SAVER")"
-pid=
-for _ in $(seq 100); do
-    pid=$(pgrep -n -f "^$SAVER")
-    [ -n "$pid" ] && break
-    sleep 0.1
-done
-check "idle after the timeout, swayidle starts the saver" test -n "$pid"
-sleep 1
-check "it covers the output with the cloud" output_shows_cloud HEADLESS-1
+check "idle after the timeout, swayidle starts the saver" started_by_swayidle
+check "it covers the output with the cloud" wait_until 5 output_shows_cloud HEADLESS-1
+swaymsg seat - cursor move 10 10 >/dev/null
+check "the pointer moving, the resume command ends it" gone_within_ten_seconds "${pid:-0}"
+check "and leaves the pellinscr in a window of its own running" kill -0 "$own_pid"
+check "idle again, swayidle starts the saver again" started_by_swayidle
+check "it covers the output again" wait_until 5 output_shows_cloud HEADLESS-1
 wtype a
 check "the next key ends it" gone_within_ten_seconds "${pid:-0}"
 kill "$idle_pid" 2>/dev/null
 wait "$idle_pid" 2>/dev/null
+kill "$own_pid" 2>/dev/null
+wait "$own_pid" 2>/dev/null
 stop_sway
 
 finish

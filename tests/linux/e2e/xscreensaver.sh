@@ -189,4 +189,13 @@ as_user xscreensaver-command -deactivate >>"$RUN_DIR/daemon.log" 2>&1
 check "-deactivate ends it" gone_within_ten_seconds "$pid"
 stop_daemon
 
+# The README's lines that remove a hand install, run on the staged tree (the list cmake wrote
+# names the files without the stage): none of its files and folders is left.
+sed "s#^/#$stage/#" "$BUILD_DIR/install_manifest.txt" >"$RUN_DIR/install_manifest.txt"
+readme_block 'A hand install is removed' |
+    sed -e 's/^sudo //; s/ sudo / /' -e "s#build/native/install_manifest.txt#$RUN_DIR/install_manifest.txt#" \
+        -e "s# /usr/# $stage/usr/#" >"$RUN_DIR/uninstall.sh"
+check "the README's lines remove the hand install" sh -e "$RUN_DIR/uninstall.sh"
+expect "and leave nothing of it" "$(cd "$stage" && find . -path '*pellinscr*')" ""
+
 finish

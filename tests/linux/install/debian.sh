@@ -61,7 +61,7 @@ program=/usr/libexec/xscreensaver/pellinscr
 check "the installed program is stripped" test -z "$(readelf -S "$program" | grep -E '\.debug_|\.symtab')"
 expect "it is built hardened" "$(hardening "$program")" "$hardened"
 expect "and so is render-frames" "$(hardening "$RENDER_FRAMES")" "$hardened"
-check "its size is a few hundred kilobytes" test "$(stat -c %s "$program")" -lt 1000000
+check "it is under half a megabyte, as the README says" test "$(stat -c %s "$program")" -lt 524288
 report "installed program: $(stat -c %s "$program") bytes, package: $(stat -c %s "$deb") bytes"
 check "the installed program answers --help" sh -c "'$program' --help | grep -q -- -points"
 expect "man finds its page" "$(man -w pellinscr 2>/dev/null)" /usr/share/man/man6/pellinscr.6.gz
