@@ -82,6 +82,7 @@ const saver = {
   framesDrawn: 0,   // pictures put on the canvas
   framesBuilt: 0,   // frames built since the start
   nextFrameNumber: 0,
+  displayRate: 0,   // the display's frames a second, as counted (0 until a second has passed)
 };
 window.saver = saver;
 
@@ -132,9 +133,36 @@ function buildStill() {
   buildFrame(start.ticks ?? startTime);
 }
 
+// The page draws at most one frame for each frame of the display, so a rate above the display's
+// gives the display's; the note under the controls says so while that is the case.
+function showRateNote() {
+  const note = document.getElementById('rate-note');
+  const over = !start.still && saver.displayRate > 0 && saver.rate > saver.displayRate * 1.05;
+  note.hidden = !over;
+  note.textContent = over
+    ? `This display shows ${saver.displayRate} frames a second, and the page draws at most one ` +
+      `frame for each: ${saver.rate} a second give ${saver.displayRate}.`
+    : '';
+}
+
+// The display's rate, counted from the animation frames over each second; a gap of more than a
+// quarter of a second (a hidden tab asks for none) starts the count again.
+const displayCount = { since: 0, last: -Infinity, frames: 0 };
+function countDisplayFrame(stamp) {
+  if (stamp - displayCount.last > 250) Object.assign(displayCount, { since: stamp, frames: 0 });
+  displayCount.last = stamp;
+  if (stamp - displayCount.since >= 1000) {
+    saver.displayRate = Math.round(displayCount.frames * 1000 / (stamp - displayCount.since));
+    Object.assign(displayCount, { since: stamp, frames: 0 });
+    showRateNote();
+  }
+  displayCount.frames++;
+}
+
 let nextFrame = 0, nextReadout = 0;
 
-function step() {
+function step(stamp) {
+  countDisplayFrame(stamp);
   const t = now();
   if (!start.still && t >= nextFrame) {
     const interval = 1000 / saver.rate;
@@ -174,6 +202,7 @@ function setUpControls() {
   rateInput.addEventListener('input', () => {
     saver.rate = Number(rateInput.value);
     rateShown.value = saver.rate;
+    showRateNote();
   });
   readoutInput.addEventListener('change', () => {
     saver.readout = readoutInput.checked;

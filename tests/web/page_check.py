@@ -1,9 +1,10 @@
 """The web page in a real browser, as its visitors meet it: served from a local server, opened in
 a headless Chromium, driven with real mouse and key input. Its still frames are render-frames'
 frames pixel for pixel, with the vector kernels and without; it keeps drawing, its controls change
-what it draws, its full screen shows the frame centred and ends as the saver does, bad values in
-its address are named short and escaped, its policy refuses any script but its own, and it
-reports no error. Prints a line per check and ends with the total, "N passed, N failed".
+what it draws, its full screen shows the frame centred and ends as the saver does, it says what
+it is above the frame and fits a narrow window, it says when a rate is above the display's, bad
+values in its address are named short and escaped, its policy refuses any script but its own, and
+it reports no error. Screenshots of the page go to web-check/ beside the page's folder. Prints a line per check and ends with the total, "N passed, N failed".
 
 Usage: page_check.py PAGE_DIR RENDER_FRAMES
 """
@@ -136,9 +137,85 @@ def check_on_screen(base, render_frames, folder):
             browser.close()
 
 
-def check_live_page(browser, base):
+def save_screenshot(page, path):
+    shot = page.call('Page.captureScreenshot', {'format': 'png'})
+    with open(path, 'wb') as f:
+        f.write(base64.b64decode(shot['data']))
+
+
+# What the page is, above the frame: its heading, a line that says it, and a link to the project.
+HEADER = """(() => {
+  const h = document.querySelector('header'), link = h.querySelector('a[href]');
+  return [h.querySelector('h1').textContent, h.querySelector('p').textContent.includes('screen saver'),
+          link ? link.href : '', h.getBoundingClientRect().bottom,
+          document.getElementById('frame').getBoundingClientRect().top];
+})()"""
+
+
+def check_header(page, name):
+    title, says, link, bottom, frame_top = page.evaluate(HEADER)
+    check(f'{name}: the heading {title!r}, a line of what it is and a link to the project\'s home '
+          f'page ({link}) above the frame',
+          title == 'PellinScr' and says and link.startswith('https://') and bottom <= frame_top)
+
+
+def check_narrow_window(browser, base, render_frames, folder, shots):
+    """In a window 400 pixels wide, as a phone's or a narrow one: the page does not scroll
+    sideways, and the frame's middle shows in the middle, as on a monitor smaller than the frame.
+    The browser's own windows are 500 pixels wide at least, so the page's is made narrower."""
+    expected = exported_frame(render_frames, folder, 5000, 2100, 5000, False)
+    page = browser.open('about:blank')
+    try:
+        page.call('Emulation.setDeviceMetricsOverride',
+                  {'width': 400, 'height': 900, 'deviceScaleFactor': 1, 'mobile': False})
+        page.call('Page.navigate', {'url': f'{base}/index.html?points=5000&frame=2100&ticks=5000&still'})
+        page.wait_for('window.saver && saver.framesDrawn >= 1')
+        width, inside, scroll = page.evaluate('[innerWidth, document.documentElement.clientWidth,'
+                                              ' document.documentElement.scrollWidth]')
+        check(f'in a window {width} pixels wide the page does not scroll sideways ({scroll} wide, '
+              f'{inside} inside the scroll bar)',
+              width <= 400 and scroll <= inside)
+        check_header(page, f'{width} pixels wide')
+        shown, height, reds = page.screenshot_reds('#stage')
+        left = (FrameSize - shown) // 2
+        middle = b''.join(expected[row * FrameSize + left:row * FrameSize + left + shown]
+                          for row in range(FrameSize))
+        differing = sum(a != b for a, b in zip(reds, middle))
+        check(f'the frame\'s middle {shown} columns show, each pixel render-frames\' '
+              f'({shown} x {height}, {differing} differ)',
+              shown == inside and height == FrameSize and differing == 0)
+        save_screenshot(page, os.path.join(shots, 'narrow.png'))
+    finally:
+        page.close()
+
+
+def check_rate_note(browser, base):
+    """A rate above the display's: the page draws one frame for each of the display's and says
+    so; at a rate the display gives, it says nothing."""
+    note = "document.getElementById('rate-note')"
+    page = browser.open(f'{base}/index.html?rate=100')
+    said = page.wait_for(f'window.saver && saver.displayRate > 0 && !{note}.hidden', 10)
+    display, text = page.evaluate(f'[saver.displayRate, {note}.textContent]')
+    before = page.evaluate('[saver.framesDrawn, performance.now()]')
+    time.sleep(2)
+    after = page.evaluate('[saver.framesDrawn, performance.now()]')
+    drawn = (after[0] - before[0]) * 1000 / (after[1] - before[1])
+    check(f'rate=100 on a display of {display} frames a second draws {drawn:.0f} a second, and the '
+          f'page says why: {text!r}',
+          said and display < 100 and drawn <= display * 1.1 and f'{display} frames a second' in text
+          and '100 a second' in text)
+    page.click(*page.centre_of('#rate'))
+    page.press('Home', 'Home', 36)
+    check('at a rate the display gives, the note goes',
+          page.evaluate('saver.rate') == 1 and page.wait_for(f'{note}.hidden', 5))
+    page.close()
+
+
+def check_live_page(browser, base, shots):
     page = browser.open(f'{base}/index.html')
     check('the page starts drawing', page.wait_for('window.saver && saver.framesDrawn >= 1'))
+    check_header(page, 'at 1280 x 800')
+    save_screenshot(page, os.path.join(shots, 'wide.png'))
     check('with the vector kernels, as the browser has WebAssembly SIMD',
           page.evaluate('saver.kernels') == 'simd')
     check('the canvas is 480 x 480 pixels of the screen',
@@ -296,6 +373,9 @@ def check_policy(browser, base):
 
 def main():
     page_dir, render_frames = sys.argv[1], os.path.abspath(sys.argv[2])
+    # Screenshots of the page, to look at: beside the page's folder.
+    shots = os.path.join(os.path.dirname(os.path.abspath(page_dir)), 'web-check')
+    os.makedirs(shots, exist_ok=True)
     server = serve(page_dir)
     base = f'http://127.0.0.1:{server.server_address[1]}'
     browser = Browser()
@@ -303,7 +383,9 @@ def main():
         with tempfile.TemporaryDirectory() as folder:
             check_still_frames(browser, base, render_frames, folder)
             check_on_screen(base, render_frames, folder)
-        check_live_page(browser, base)
+            check_narrow_window(browser, base, render_frames, folder, shots)
+        check_live_page(browser, base, shots)
+        check_rate_note(browser, base)
         check_addresses(browser, base)
         check_policy(browser, base)
         check('no page reported an error' + ''.join(f'\n      {p}' for p in browser.problems),
