@@ -42,7 +42,7 @@ TEST(Schedule, ShapesAndMorphsThroughTheFirstPeriods) {
     using enum Shape;
     // The last shape of the list morphs into the first, and the cycle starts again.
     const Shape last = static_cast<Shape>(ShapeCount - 1);
-    const std::uint32_t lastPeriod = CycleFrames - 1024;
+    const std::uint32_t lastPeriod = CycleFrames - ShapePeriod;
     const Step steps[] = {
         {0, 0, CubeCross, PulsingBall, false},
         {1, 0, CubeCross, PulsingBall, false},
