@@ -1,6 +1,6 @@
 # Draws the installer's pictures from the saver's own frames with a native render-frames: the
-# welcome and finish pages' side picture (a spiral galaxy) and the header's (a torus knot at its
-# right end), one of each for every size in SIDE_SIZES and HEADER_SIZES (WxH, comma-separated),
+# welcome and finish pages' side picture (a spiral galaxy) and the header's (a band across a
+# ringed planet), one of each for every size in SIDE_SIZES and HEADER_SIZES (WxH, comma-separated),
 # as OUT/side-WxH.bmp and OUT/header-WxH.bmp, and OUT/pictures.nsh, which puts them all into the
 # installer's plug-in folder under those names, taken from the folder TAKEN_FROM (where the
 # packaging copies them with the source's time). Run with cmake -DRENDER_FRAMES=...
@@ -21,7 +21,7 @@ endfunction()
 
 file(MAKE_DIRECTORY ${OUT})
 run(${RENDER_FRAMES} --points 20000 --frame 2448 --ticks 2345678 --out ${OUT}/galaxy.pgm)
-run(${RENDER_FRAMES} --points 4000 --frame 5520 --ticks 6000 --out ${OUT}/knot.pgm)
+run(${RENDER_FRAMES} --points 60000 --frame 9416 --ticks 2345678 --out ${OUT}/planet.pgm)
 
 # Each picture is drawn from the 480 x 480 frame at its own size, never scaled from another, so
 # that a single point stays a single lit pixel. A frame shrunk keeps the brightest pixel of each
@@ -53,11 +53,12 @@ foreach(size IN LISTS side_sizes)
   run(${CONVERT} ${galaxy} -gravity center -crop ${size}+0+0 +repage BMP3:${OUT}/side-${size}.bmp)
   string(APPEND nsh "    File \"/oname=$PLUGINSDIR\\side-${size}.bmp\" \"${TAKEN_FROM}/side-${size}.bmp\"\n")
 endforeach()
+# The header is a band across the ringed planet, the frame as wide as the header: planet and ring
+# fill it from end to end.
 foreach(size IN LISTS header_sizes)
-  string(REGEX REPLACE ".*x" "" height ${size})
-  shrink(${OUT}/knot.pgm ${height} knot)
-  run(${CONVERT} ${knot} -background black -gravity east -extent ${size}
-    BMP3:${OUT}/header-${size}.bmp)
+  string(REGEX REPLACE "x.*" "" width ${size})
+  shrink(${OUT}/planet.pgm ${width} planet)
+  run(${CONVERT} ${planet} -gravity center -crop ${size}+0+0 +repage BMP3:${OUT}/header-${size}.bmp)
   string(APPEND nsh "    File \"/oname=$PLUGINSDIR\\header-${size}.bmp\" \"${TAKEN_FROM}/header-${size}.bmp\"\n")
 endforeach()
 string(APPEND nsh "!macroend\n")
