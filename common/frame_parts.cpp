@@ -2,16 +2,27 @@
 #include "common/frame_parts.h"
 
 #include <algorithm>
+#include <iterator>
 
 FrameParts PartsHolding(const std::uint32_t* pixels, std::int32_t count, FrameRows rows) {
-    FrameParts parts;
+    // Each buffer row's leftmost and rightmost pixel first, then the bands from those: consecutive
+    // pixels rarely share a row, so no pixel waits for the one before it.
+    std::uint16_t left[FrameSize], right[FrameSize];
+    std::fill(std::begin(left), std::end(left), FrameSize);
+    std::fill(std::begin(right), std::end(right), 0);
     for (std::int32_t k = 0; k < count; ++k) {
-        const int col = static_cast<int>(pixels[k] % FrameSize);
-        const int bufferRow = static_cast<int>(pixels[k] / FrameSize);
+        const std::uint32_t row = pixels[k] / FrameSize;
+        const auto col = static_cast<std::uint16_t>(pixels[k] - row * FrameSize);
+        left[row] = std::min(left[row], col);
+        right[row] = std::max(right[row], static_cast<std::uint16_t>(col + 1));
+    }
+    FrameParts parts;
+    for (int bufferRow = 0; bufferRow < FrameSize; ++bufferRow) {
+        if (left[bufferRow] >= right[bufferRow]) continue;
         const int row = rows == FrameRows::TopDown ? bufferRow : FrameSize - 1 - bufferRow;
         FramePart& part = parts.band[row / BandRows];
-        part.left = std::min(part.left, col);
-        part.right = std::max(part.right, col + 1);
+        part.left = std::min<int>(part.left, left[bufferRow]);
+        part.right = std::max<int>(part.right, right[bufferRow]);
         part.top = std::min(part.top, row);
         part.bottom = std::max(part.bottom, row + 1);
     }
