@@ -15,8 +15,9 @@ void SetUpEndingSignals();
 bool EndSignalled();
 
 // Waits until the file descriptor can be read, an ending signal comes or `timeout` microseconds
-// pass (no limit when negative). A signal that came before the wait ends it at once. True when
-// the descriptor can be read (or has failed).
+// pass (no limit when negative); a negative descriptor waits for the time or a signal alone. A
+// signal that came before the wait ends it at once. True when the descriptor can be read (or has
+// failed).
 bool WaitForReading(int fd, std::int64_t timeout);
 
 // Microseconds of the monotonic clock.

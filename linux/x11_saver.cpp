@@ -73,12 +73,20 @@ bool layoutDue = true;      // the window's size or the monitors have changed
 bool repaintDue = true;     // part of the window lost its picture: black around the frame again
 bool endRequested = false;  // the user closed the window, or it was destroyed
 
-// Waits until the X server has something to say, an ending signal comes or `timeout`
-// microseconds pass (no limit when negative).
+// How long an event may wait to be read: a wait no longer than this is for the time alone, and
+// the connection is read when it ends. Between frames the server has only one thing to say, that
+// it has read the image, and waking for it as well as for the next frame would double the
+// wake-ups; a key, a close or an exposure is then taken at the next frame, in 20 ms at the
+// default delay.
+constexpr std::int64_t EventLatency = 50000;  // microseconds
+
+// Waits until `timeout` microseconds pass (no limit when negative) or an ending signal comes, and
+// when the wait is longer than EventLatency, until the X server has something to say.
 void WaitForX(std::int64_t timeout) {
     XFlush(display);
     if (XEventsQueued(display, QueuedAlready) > 0) return;
-    WaitForReading(ConnectionNumber(display), timeout);
+    const bool timeAlone = timeout >= 0 && timeout <= EventLatency;
+    WaitForReading(timeAlone ? -1 : ConnectionNumber(display), timeout);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -450,8 +458,11 @@ void HandleEvent(XEvent& event) {
     }
 }
 
+// Reads the connection once and handles every event it brought, and any that earlier replies
+// brought with them.
 void HandlePendingEvents() {
-    while (XPending(display) > 0) {
+    XEventsQueued(display, QueuedAfterReading);
+    while (XQLength(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         HandleEvent(event);
