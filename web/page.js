@@ -177,7 +177,23 @@ function step(stamp) {
     nextReadout = t + ReadoutPeriod;
     drawReadout();
   }
-  requestAnimationFrame(step);
+  askForStep();
+}
+
+// Asks for the display frame in which the next frame or readout is due, by a timer that ends at
+// that time: a page that asks for every display frame costs the browser its whole frame pipeline
+// 60 times a second even when nothing is drawn. A still frame without a readout asks for none.
+// While the tab is hidden the browser gives no display frame, so nothing is built meanwhile.
+let stepAsked = false;
+function askForStep() {
+  const due = Math.min(start.still ? Infinity : nextFrame,
+                       saver.readout ? nextReadout : Infinity);
+  if (due === Infinity || stepAsked) return;
+  stepAsked = true;
+  setTimeout(() => requestAnimationFrame(() => {
+    stepAsked = false;
+    step();
+  }), Math.max(0, due - now()));
 }
 
 function setUpControls() {
@@ -211,6 +227,7 @@ function setUpControls() {
       nextReadout = now() + ReadoutPeriod;
     }
     drawReadout();
+    askForStep();
   });
   document.getElementById('full-screen').addEventListener('click', () => {
     stage.requestFullscreen().catch((error) => {
@@ -267,7 +284,7 @@ async function run() {
   }
   drawPicture();
   drawReadout();
-  requestAnimationFrame(step);
+  askForStep();
 }
 
 run();
