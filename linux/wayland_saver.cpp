@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "common/fps_text.h"
+#include "common/frame_parts.h"
 #include "common/readout_glyphs.h"
 #include "common/screen_layout.h"
 #include "linux/ending_signals.h"
 #include "linux/frame_placement.h"
 #include "linux/saver_renderer.h"
+#include "render/frame.h"
 #include "render/scene.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -30,12 +32,17 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // State of the run
 
-// One of a surface's two buffers, in memory shared with the compositor.
+// One of a surface's two buffers, in memory shared with the compositor. Each holds an older frame
+// than the other: brought to a new one, it changes only where its own frame or the new one lit a
+// pixel, when the renderer listed both frames' pixels.
 struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
     bool held = false;  // the compositor has it and may still read it
-    bool blank = true;  // never shown: black all over, and to be sent whole
+    bool blank = true;  // never shown: black all over (new shared memory reads as zeros), sent whole
+    std::uint32_t holds = 0;  // the frame it holds (framesBuilt when built), 0 for none
+    bool listed = false;      // and the pixels that frame lit are these, the rest being black
+    std::vector<std::uint32_t> lit;
 };
 
 // An output and the full-screen surface on it.
@@ -55,6 +62,7 @@ struct Screen {
     bool configured = false;
     wl_callback* frameCallback = nullptr;  // asked for, not yet come: the compositor is drawing
     std::uint32_t shownFrame = 0;          // the number of the frame shown last, 0 for none
+    FrameParts shownParts = WholeFrame;    // the parts that hold the pixels the surface shows lit
     int memory = -1;
     std::size_t memorySize = 0;
     void* mapped = nullptr;
@@ -73,7 +81,13 @@ wl_pointer* pointer = nullptr;
 std::vector<std::unique_ptr<Screen>> screens;
 
 const std::uint32_t* frame = nullptr;  // the last frame built
-std::uint32_t frameNumber = 0;         // how many have been built
+std::uint32_t frameNumber = 0;         // how many pictures have been made: frames and readouts
+std::uint32_t framesMade = 0;          // how many frames have been built
+// The pixels the last frame lit, the renderer's own list (null when it did not list them all),
+// and the parts that hold them (the whole frame when not listed).
+const std::uint32_t* litPixels = nullptr;
+std::int32_t litCount = 0;
+FrameParts litParts = WholeFrame;
 bool showReadout = false;
 bool endRequested = false;  // a key, a button, or the compositor closed a surface
 bool connectionLost = false;
@@ -146,32 +160,81 @@ Buffer* FreeBuffer(Screen& s) {
     return nullptr;
 }
 
-// Puts the last frame, unscaled, in the middle of the screen's free buffer (the readout on the
-// first screen) and hands the buffer over.
-void Show(Screen& s, Buffer& b, bool readout) {
-    const OutputPicture& picture = s.picture;
-    const FrameBlit& blit = picture.blit;
+// Copies the frame's rows that the buffer shows into it, flipped from the renderer's bottom-up
+// order.
+void CopyFrame(const Screen& s, Buffer& b) {
+    const FrameBlit& blit = s.picture.blit;
     const std::size_t width = static_cast<std::size_t>(s.width);
-    if (b.blank) std::fill(b.pixels, b.pixels + width * static_cast<std::size_t>(s.height), 0u);
     for (std::int32_t row = 0; row < blit.height; ++row) {
-        // The frame's rows run bottom-up.
         const std::uint32_t* source =
             frame + (FrameSize - 1 - (blit.frameY + row)) * FrameSize + blit.frameX;
         std::memcpy(b.pixels + static_cast<std::size_t>(blit.y + row) * width +
                         static_cast<std::size_t>(blit.x),
                     source, static_cast<std::size_t>(blit.width) * 4);
     }
+}
+
+// Writes each listed pixel of the frame (indices into it, rows bottom-up) that the buffer shows:
+// black, or the frame's own value.
+void WritePixels(const Screen& s, Buffer& b, const std::uint32_t* pixels, std::size_t count,
+                 bool black) {
+    const FrameBlit& blit = s.picture.blit;
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    std::uint32_t* const origin =
+        b.pixels + static_cast<std::size_t>(blit.y) * width + static_cast<std::size_t>(blit.x);
+    const auto across = static_cast<std::uint32_t>(blit.width);
+    const auto down = static_cast<std::uint32_t>(blit.height);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t at = pixels[k];
+        // Unsigned, a pixel left or above the part shown wraps round past its size.
+        const std::uint32_t x = at % FrameSize - static_cast<std::uint32_t>(blit.frameX);
+        const std::uint32_t y =
+            FrameSize - 1 - at / FrameSize - static_cast<std::uint32_t>(blit.frameY);
+        if (x < across && y < down) origin[y * width + x] = black ? 0u : frame[at];
+    }
+}
+
+// Brings the buffer to the last frame built: where both its own frame and this one are listed,
+// black where its frame lit a pixel and then this frame's pixels; otherwise every row of the frame.
+void PutFrame(const Screen& s, Buffer& b) {
+    if (b.holds == framesMade) return;
+    if (!b.blank && b.listed && litPixels != nullptr) {
+        WritePixels(s, b, b.lit.data(), b.lit.size(), true);
+        WritePixels(s, b, litPixels, static_cast<std::size_t>(litCount), false);
+    } else {
+        CopyFrame(s, b);
+    }
+    b.holds = framesMade;
+    b.listed = litPixels != nullptr;
+    b.lit.assign(litPixels, litPixels + litCount);
+}
+
+// Puts the last frame, unscaled, in the middle of the screen's free buffer (the readout on the
+// first screen) and hands the buffer over, damaged where it differs from the picture the surface
+// shows: the parts of either frame's lit pixels, band by band, and the readout.
+void Show(Screen& s, Buffer& b, bool readout) {
+    const OutputPicture& picture = s.picture;
+    const FrameBlit& blit = picture.blit;
+    PutFrame(s, b);
     if (readout) DrawReadout(b.pixels, s.width, s.height, picture.readoutX, picture.readoutY);
     wl_surface_attach(s.surface, b.buffer, 0, 0);
     if (b.blank) {
         wl_surface_damage_buffer(s.surface, 0, 0, s.width, s.height);
     } else {
-        wl_surface_damage_buffer(s.surface, blit.x, blit.y, blit.width, blit.height);
+        const FrameParts changed = Union(s.shownParts, litParts);
+        for (const FramePart& band : changed.band) {
+            const FramePart part = ShownOn(blit, band);
+            if (part.left >= part.right || part.top >= part.bottom) continue;
+            wl_surface_damage_buffer(s.surface, blit.x + part.left - blit.frameX,
+                                     blit.y + part.top - blit.frameY, part.right - part.left,
+                                     part.bottom - part.top);
+        }
         if (readout) {
             wl_surface_damage_buffer(s.surface, picture.readoutX, picture.readoutY,
                                      FpsTextLength * GlyphAdvance, GlyphHeight);
         }
     }
+    s.shownParts = litParts;
     b.blank = false;
     b.held = true;
     s.frameCallback = wl_surface_frame(s.surface);
@@ -198,6 +261,14 @@ bool AnyScreenReady() {
 // ---------------------------------------------------------------------------------------------
 // Surfaces and outputs
 
+// Whether two pictures have the same buffers with the frame and the readout in the same places.
+bool SameContents(const OutputPicture& a, const OutputPicture& b) {
+    const FrameBlit &p = a.blit, &q = b.blit;
+    return a.width == b.width && a.height == b.height && p.x == q.x && p.y == q.y &&
+           p.width == q.width && p.height == q.height && p.frameX == q.frameX &&
+           p.frameY == q.frameY && a.readoutX == b.readoutX && a.readoutY == b.readoutY;
+}
+
 extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto* s = static_cast<Screen*>(data);
     xdg_surface_ack_configure(surface, serial);
@@ -208,7 +279,8 @@ extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::u
     const OutputPicture was = s->picture;
     s->picture = PlaceOnOutput(modeWidth, modeHeight, s->scale, s->pendingWidth, s->pendingHeight,
                                viewporter != nullptr);
-    if (!s->configured || s->picture.width != was.width || s->picture.height != was.height) {
+    // The buffers hold the frame where the picture put it: one put elsewhere gets new ones.
+    if (!s->configured || !SameContents(s->picture, was)) {
         if (!MakeBuffers(*s)) {
             std::fprintf(stderr, "pellinscr: no memory for a screen's picture\n");
         } else if (s->picture.width == 0) {
@@ -426,6 +498,15 @@ bool Dispatch(std::int64_t timeout) {
     return wl_display_dispatch_pending(display) >= 0;
 }
 
+// Builds the next frame at the given tick count and notes the pixels it lit.
+void Build(std::uint32_t ticks) {
+    frame = BuildNextFrame(ticks);
+    ++framesMade;
+    litPixels = ListedPixels(litCount);
+    litParts = litPixels != nullptr ? PartsHolding(litPixels, litCount, FrameRows::BottomUp)
+                                    : WholeFrame;
+}
+
 bool RunEnded() {
     return EndSignalled() || endRequested || connectionLost;
 }
@@ -442,15 +523,14 @@ void RunFrames(const SaverOptions& options) {
         if (options.still) {
             if (frame == nullptr) {
                 SeekRenderer(options.firstFrame);
-                frame = BuildNextFrame(FrameTickCount(options, startTicks, 0, startTicks));
+                Build(FrameTickCount(options, startTicks, 0, startTicks));
                 frameNumber = 1;
             }
         } else if (now >= nextFrame && AnyScreenReady()) {
             // Only for a screen that can show it: a hidden output asks for no frame.
             nextFrame = now + options.delay;
             framesSinceFps.fetch_add(1);
-            frame =
-                BuildNextFrame(FrameTickCount(options, startTicks, framesBuilt, TickCount(now)));
+            Build(FrameTickCount(options, startTicks, framesBuilt, TickCount(now)));
             ++frameNumber;
             ++framesBuilt;
         }

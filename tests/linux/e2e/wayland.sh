@@ -219,6 +219,71 @@ check "running, HEADLESS-1 shows the cloud centred, black elsewhere (but the rea
 check "running, HEADLESS-3 shows it too" output_shows_cloud HEADLESS-3
 stop_saver
 
+# Frame after frame, each buffer is brought from the frame it held two frames before to the new
+# one where either lit a pixel, and damaged only there: stopped in the middle of a run, HEADLESS-1
+# shows one of render-frames' frames of that run exactly, nothing of an older frame left (a
+# buffer that keeps what it showed two frames before shows no frame at all), and HEADLESS-3, at
+# 400 x 300, the middle of the same frame or one beside it.
+run_frame_ref() {
+    local ref="$RUN_DIR/run-$1.pgm"
+    [ -s "$ref" ] || "$RENDER_FRAMES" --frame 1900 --ticks 5000 --tick-step 16 --count "$1" --out "$ref"
+    echo "$ref"
+}
+# Shots of output $1 into $2 until two in a row are the same: the compositor has drawn the last
+# picture it was given.
+settled_shot() {
+    local deadline=$((SECONDS + 5))
+    grim -o "$1" "$2" 2>/dev/null || return 1
+    while true; do
+        grim -o "$1" "$2.next" 2>/dev/null || return 1
+        [ "$(differing_pixels "$2" "$2.next")" = 0 ] && return 0
+        mv "$2.next" "$2"
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+# How many frames of the run end with the frame that HEADLESS-1 shows in $1, at most $2; none
+# when it shows none of them.
+frames_shown_in() {
+    local count
+    convert "$1" -crop 480x480+160+60 +repage -channel R -separate -depth 8 "gray:$RUN_DIR/run-shown.gray"
+    for count in $(seq "$2"); do
+        tail -c 230400 "$(run_frame_ref "$count")" | cmp -s - "$RUN_DIR/run-shown.gray" && { echo "$count"; return; }
+    done
+}
+# Whether the 400 x 300 shot $1 is the middle of frame $2 of the run, or of one beside it.
+middle_of_frames_near() {
+    local count
+    for count in $(($2 - 1)) "$2" $(($2 + 1)); do
+        [ "$count" -ge 1 ] || continue
+        convert "$(run_frame_ref "$count")" -crop 400x300+40+90 +repage "$RUN_DIR/run-middle.png"
+        [ "$(differing_pixels "$1" "$RUN_DIR/run-middle.png")" = 0 ] && return 0
+    done
+    return 1
+}
+swaymsg 'output HEADLESS-3 mode --custom 400x300' >/dev/null
+run_start=$SECONDS
+start_saver -frame 1900 -ticks 5000 -tick-step 16 -delay 40000
+sleep 3
+kill -STOP "$saver_pid"
+most_frames=$(((SECONDS - run_start + 1) * 25 + 5))
+settled_shot HEADLESS-1 "$RUN_DIR/run-1.png"
+settled_shot HEADLESS-3 "$RUN_DIR/run-3.png"
+run_frames=$(frames_shown_in "$RUN_DIR/run-1.png" "$most_frames")
+check "stopped after 3 s of frames, HEADLESS-1 shows render-frames' frame of the run exactly, past its tenth" \
+    test "${run_frames:-0}" -gt 10
+if [ -n "$run_frames" ]; then
+    report "HEADLESS-1 shows frame $run_frames of the run"
+    expected_window 800 600 $((1900 + run_frames - 1)) $((5000 + 16 * (run_frames - 1))) 5000 \
+        "$RUN_DIR/expected-run.png"
+    check "and black around it" test "$(differing_pixels "$RUN_DIR/run-1.png" "$RUN_DIR/expected-run.png")" = 0
+    check "HEADLESS-3 (400 x 300) shows the middle of the same frame or one beside it, exactly" \
+        middle_of_frames_near "$RUN_DIR/run-3.png" "$run_frames"
+fi
+kill -CONT "$saver_pid"
+stop_saver
+swaymsg output HEADLESS-3 mode 640x480 >/dev/null
+
 # Memory stays flat over thousands of frames (HEADLESS-1 refreshed 500 times a second, the frames
 # as fast as it asks for them): the buffers are the compositor's to give back, and reused. The
 # data and heap are checked; the resident size also grows as each shape's tables are first read.
