@@ -364,11 +364,13 @@ check "SIGTERM ends it within 100 ms each time" \
 # A compositor that has stopped answering (stopped with SIGSTOP) holds it no longer than a moment.
 start_saver -delay 0
 sleep 1
-kill -STOP "$(pgrep -n -x sway)"
+# This run's own sway, runuser's child: others may run on the machine.
+sway_itself=$(pgrep -P "$sway_pid" -x sway)
+kill -STOP "$sway_itself"
 sleep 0.5
 end_by_signal TERM
 # runuser stops itself when its child is stopped: both go on.
-kill -CONT "$(pgrep -n -x sway)" "$sway_pid"
+kill -CONT "$sway_itself" "$sway_pid"
 expect "the compositor stopped: SIGTERM ends it with exit code 0" "$signal_exit" 0
 check "the compositor stopped: within a second ($signal_ms ms)" \
     awk -v ms="$signal_ms" 'BEGIN { exit !(ms < 1000) }'
