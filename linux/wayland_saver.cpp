@@ -479,9 +479,16 @@ const wl_registry_listener RegistryListener = {OnGlobal, OnGlobalRemove};
 // ---------------------------------------------------------------------------------------------
 // The loop
 
+// Between frames the program sleeps without listening to the compositor when the next frame is
+// due this soon: a buffer given back or a frame callback come meanwhile change nothing before
+// then, so each frame costs one wake-up, not one for each event. A key or a close waits at most
+// this long; an ending signal ends the sleep at once.
+constexpr std::int64_t DeafSleep = 50000;  // microseconds
+
 // Dispatches what the compositor has said and waits for more, at most `timeout` microseconds
-// (no limit when negative) or until an ending signal. False once the connection is lost.
-bool Dispatch(std::int64_t timeout) {
+// (no limit when negative) or until an ending signal; with `listen` false it only sleeps that long
+// and then reads what has come meanwhile. False once the connection is lost.
+bool Dispatch(std::int64_t timeout, bool listen) {
     while (wl_display_prepare_read(display) != 0) {
         if (wl_display_dispatch_pending(display) < 0) return false;
     }
@@ -490,7 +497,8 @@ bool Dispatch(std::int64_t timeout) {
         wl_display_cancel_read(display);
         return false;
     }
-    if (WaitForReading(wl_display_get_fd(display), timeout)) {
+    // The read takes what the socket holds without waiting for more.
+    if (WaitForReading(listen ? wl_display_get_fd(display) : -1, timeout) || !listen) {
         if (wl_display_read_events(display) < 0) return false;
     } else {
         wl_display_cancel_read(display);
@@ -552,9 +560,21 @@ void RunFrames(const SaverOptions& options) {
             const std::int64_t until = due > after ? static_cast<std::int64_t>(due - after) : 0;
             wait = wait < 0 ? until : std::min(wait, until);
         };
-        if (!options.still && AnyScreenReady()) sooner(nextFrame);
+        // Until the next frame is due, soon, it only sleeps: the compositor gives back the buffers
+        // and asks for the frame meanwhile. Once it is due, or when it is far off, it listens,
+        // until then or, with no screen to take a frame, until one can. It listens too while the
+        // seat has no keyboard: one that comes may be gone again within milliseconds (a virtual
+        // keyboard made for one key), and its key is only heard through a keyboard taken at once.
+        bool listen = true;
+        if (!options.still && keyboard != nullptr && after < nextFrame &&
+            nextFrame - after <= DeafSleep) {
+            sooner(nextFrame);
+            listen = false;
+        } else if (!options.still && AnyScreenReady()) {
+            sooner(nextFrame);
+        }
         if (options.fps) sooner(nextReadout);
-        if (!Dispatch(wait)) connectionLost = true;
+        if (!Dispatch(wait, listen)) connectionLost = true;
     }
 }
 

@@ -390,6 +390,17 @@ sleep 1
 check "a key (virtual keyboard) ends it" press_until_gone "$saver_pid"
 expect "a key: exit code 0" "$ended_code" 0
 saver_pid=
+# With a keyboard on the seat all along, as a desktop has, the saver sleeps between frames without
+# listening: a key from another keyboard still ends it.
+wtype -s 600000 -m shift &
+held_keyboard_pid=$!
+start_saver
+sleep 1
+check "with a keyboard on the seat all along, a key from another ends it" press_until_gone "$saver_pid"
+expect "a key beside a keyboard held: exit code 0" "$ended_code" 0
+saver_pid=
+kill "$held_keyboard_pid" 2>/dev/null
+wait "$held_keyboard_pid" 2>/dev/null
 start_saver
 sleep 1
 swaymsg '[app_id="pellinscr"] kill' >/dev/null
