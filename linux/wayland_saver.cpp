@@ -40,8 +40,8 @@ struct Buffer {
     std::uint32_t* pixels = nullptr;
     bool held = false;  // the compositor has it and may still read it
     bool blank = true;  // never shown: black all over (new shared memory reads as zeros), sent whole
-    std::uint32_t holds = 0;  // the frame it holds (framesBuilt when built), 0 for none
-    bool listed = false;      // and the pixels that frame lit are these, the rest being black
+    std::uint32_t holds = 0;  // the frame it holds (framesMade when built), 0 for none
+    bool listed = false;      // and the pixels that frame lit are at these places, the rest black
     std::vector<std::uint32_t> lit;
 };
 
@@ -135,6 +135,7 @@ bool MakeBuffers(Screen& s) {
                                              s.height, s.width * 4, WL_SHM_FORMAT_XRGB8888);
         b.pixels = reinterpret_cast<std::uint32_t*>(static_cast<char*>(s.mapped) + k * bytes);
         wl_buffer_add_listener(b.buffer, &BufferListener, &b);
+        b.lit.reserve(ListedPointLimit);
     }
     wl_shm_pool_destroy(pool);
     return true;
@@ -174,39 +175,40 @@ void CopyFrame(const Screen& s, Buffer& b) {
     }
 }
 
-// Writes each listed pixel of the frame (indices into it, rows bottom-up) that the buffer shows:
-// black, or the frame's own value.
-void WritePixels(const Screen& s, Buffer& b, const std::uint32_t* pixels, std::size_t count,
-                 bool black) {
-    const FrameBlit& blit = s.picture.blit;
-    const std::size_t width = static_cast<std::size_t>(s.width);
-    std::uint32_t* const origin =
-        b.pixels + static_cast<std::size_t>(blit.y) * width + static_cast<std::size_t>(blit.x);
-    const auto across = static_cast<std::uint32_t>(blit.width);
-    const auto down = static_cast<std::uint32_t>(blit.height);
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t at = pixels[k];
-        // Unsigned, a pixel left or above the part shown wraps round past its size.
-        const std::uint32_t x = at % FrameSize - static_cast<std::uint32_t>(blit.frameX);
-        const std::uint32_t y =
-            FrameSize - 1 - at / FrameSize - static_cast<std::uint32_t>(blit.frameY);
-        if (x < across && y < down) origin[y * width + x] = black ? 0u : frame[at];
-    }
-}
-
 // Brings the buffer to the last frame built: where both its own frame and this one are listed,
-// black where its frame lit a pixel and then this frame's pixels; otherwise every row of the frame.
+// black where its frame lit a pixel and then this frame's pixels; otherwise every row of the
+// frame. The buffer keeps where this frame's listed pixels landed in it, for the next time.
 void PutFrame(const Screen& s, Buffer& b) {
     if (b.holds == framesMade) return;
-    if (!b.blank && b.listed && litPixels != nullptr) {
-        WritePixels(s, b, b.lit.data(), b.lit.size(), true);
-        WritePixels(s, b, litPixels, static_cast<std::size_t>(litCount), false);
+    const bool changesOnly = !b.blank && b.listed && litPixels != nullptr;
+    if (changesOnly) {
+        for (const std::uint32_t at : b.lit) b.pixels[at] = 0;
     } else {
         CopyFrame(s, b);
     }
+    b.lit.clear();
+    if (litPixels != nullptr) {
+        const FrameBlit& blit = s.picture.blit;
+        const auto width = static_cast<std::uint32_t>(s.width);
+        const auto origin =
+            static_cast<std::uint32_t>(blit.y) * width + static_cast<std::uint32_t>(blit.x);
+        const auto across = static_cast<std::uint32_t>(blit.width);
+        const auto down = static_cast<std::uint32_t>(blit.height);
+        for (std::int32_t k = 0; k < litCount; ++k) {
+            const std::uint32_t at = litPixels[k];
+            // Unsigned, a pixel left of or above the part shown wraps round past its size.
+            const std::uint32_t x = at % FrameSize - static_cast<std::uint32_t>(blit.frameX);
+            const std::uint32_t y =
+                FrameSize - 1 - at / FrameSize - static_cast<std::uint32_t>(blit.frameY);
+            if (x >= across || y >= down) continue;
+            // A buffer holds at most MaxOutputBufferBytes / 4 pixels: the place fits 32 bits.
+            const std::uint32_t place = origin + y * width + x;
+            if (changesOnly) b.pixels[place] = frame[at];
+            b.lit.push_back(place);
+        }
+    }
     b.holds = framesMade;
     b.listed = litPixels != nullptr;
-    b.lit.assign(litPixels, litPixels + litCount);
 }
 
 // Puts the last frame, unscaled, in the middle of the screen's free buffer (the readout on the
