@@ -3,9 +3,11 @@
 # user since it refuses root) with outputs of different sizes: a still frame equal to
 # render-frames' on each output, an output added while it runs, an output scaled 2x, scales the
 # mode is no multiple of and fractional ones over another client's window, outputs too large for
-# a buffer in their own pixels, SIGTERM ten times, a key from a virtual keyboard, the compositor closing its surface or going away, memory
-# over many frames, and the README's swayidle lines starting it on idleness and ending it on
-# resume. Screenshots are taken an output at a time (grim -o).
+# a buffer in their own pixels, a frame after frames equal to render-frames' with nothing left of
+# an older one, SIGTERM ten times, a key from a virtual keyboard (with another keyboard on the
+# seat and without), the compositor closing its surface or going away, memory over many frames,
+# and the README's swayidle lines starting it on idleness and ending it on resume. Screenshots are
+# taken an output at a time (grim -o).
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
