@@ -76,30 +76,12 @@ cleanup_x11
 
 # Wayland: sway with no hardware, run as an unprivileged user since it refuses root, with two
 # outputs.
-runtime=$(mktemp -d /tmp/pellinscr-sanitizers.XXXXXX)
-sway_pid=
 end_all() {
     cleanup_x11
-    [ -z "$sway_pid" ] || { kill "$sway_pid" 2>/dev/null; wait "$sway_pid" 2>/dev/null; }
-    rm -rf "$runtime"
+    stop_sway
 }
 trap end_all EXIT
-chown nobody "$runtime"
-chmod 700 "$runtime"
-printf 'output HEADLESS-1 resolution 800x600 position 0 0\n' >"$runtime/config"
-chmod 644 "$runtime/config"
-runuser -u nobody -- env -i XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_RENDERER=pixman \
-    WLR_LIBINPUT_NO_DEVICES=1 HOME="$runtime" PATH="$PATH" sway -c "$runtime/config" \
-    >>"$RUN_DIR/sway.log" 2>&1 &
-sway_pid=$!
-for _ in $(seq 100); do
-    [ -S "$runtime/wayland-1" ] && ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && break
-    sleep 0.1
-done
-unset DISPLAY
-export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1
-SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
-export SWAYSOCK
+start_sway
 check "sway runs headless" test -n "$SWAYSOCK"
 swaymsg create_output >/dev/null
 swaymsg output HEADLESS-2 resolution 1024x768 position 800 0 scale 2 >/dev/null

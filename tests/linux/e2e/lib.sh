@@ -221,3 +221,36 @@ cleanup_x11() {
 rm -rf "$RUN_DIR"
 mkdir -p "$RUN_DIR"
 trap cleanup_x11 EXIT
+
+# Starts sway with no hardware, as an unprivileged user (it refuses root) in a runtime folder of its
+# own, with one output, HEADLESS-1 at 800 x 600, and the lines of $1 appended to its
+# configuration; points WAYLAND_DISPLAY and SWAYSOCK at it. stop_sway ends it and the saver.
+runtime=
+sway_pid=
+sway_ready() { [ -S "$runtime/wayland-1" ] && ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1; }
+start_sway() {
+    runtime=$(mktemp -d /tmp/pellinscr-wayland.XXXXXX)
+    chown nobody "$runtime"
+    chmod 700 "$runtime"
+    printf 'default_border none\noutput HEADLESS-1 resolution 800x600 position 0 0\n%s\n' "${1:-}" \
+        >"$runtime/config"
+    chmod 644 "$runtime/config"
+    runuser -u nobody -- env -i XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_RENDERER=pixman \
+        WLR_LIBINPUT_NO_DEVICES=1 HOME="$runtime" PATH="$PATH" sway -c "$runtime/config" \
+        >>"$RUN_DIR/sway.log" 2>&1 &
+    sway_pid=$!
+    wait_until 30 sway_ready
+    export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1
+    SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
+    export SWAYSOCK
+    unset DISPLAY
+    [ -n "$SWAYSOCK" ] && swaymsg -t get_outputs >/dev/null
+}
+stop_sway() {
+    stop_saver
+    [ -z "$sway_pid" ] || { kill "$sway_pid" 2>/dev/null; wait "$sway_pid" 2>/dev/null; }
+    sway_pid=
+    [ -z "$runtime" ] || rm -rf "$runtime"
+    runtime=
+    return 0
+}

@@ -12,48 +12,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
 
-runtime=
-sway_pid=
-end_wayland() {
-    stop_saver
-    [ -z "$sway_pid" ] || { kill "$sway_pid" 2>/dev/null; wait "$sway_pid" 2>/dev/null; }
-    sway_pid=
-    [ -z "$runtime" ] || rm -rf "$runtime"
-}
-trap end_wayland EXIT
-
-# Starts sway with no hardware and one output, HEADLESS-1 at 800 x 600, and the lines of $1
-# appended to its configuration; points WAYLAND_DISPLAY and SWAYSOCK at it.
-start_sway() {
-    runtime=$(mktemp -d /tmp/pellinscr-wayland.XXXXXX)
-    chown nobody "$runtime"
-    chmod 700 "$runtime"
-    printf 'default_border none\noutput HEADLESS-1 resolution 800x600 position 0 0\n%s\n' "${1:-}" \
-        >"$runtime/config"
-    chmod 644 "$runtime/config"
-    runuser -u nobody -- env -i XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_RENDERER=pixman \
-        WLR_LIBINPUT_NO_DEVICES=1 HOME="$runtime" PATH="$PATH" sway -c "$runtime/config" \
-        >>"$RUN_DIR/sway.log" 2>&1 &
-    sway_pid=$!
-    for _ in $(seq 100); do
-        [ -S "$runtime/wayland-1" ] && ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1
-    SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
-    export SWAYSOCK
-    unset DISPLAY
-    [ -n "$SWAYSOCK" ] && swaymsg -t get_outputs >/dev/null
-}
-
-stop_sway() {
-    stop_saver
-    kill "$sway_pid" 2>/dev/null
-    wait "$sway_pid" 2>/dev/null
-    sway_pid=
-    rm -rf "$runtime"
-    runtime=
-}
+trap stop_sway EXIT
 
 # Waits up to $3 seconds for output $1 to show exactly picture $2 (differing pixels left in
 # picture_diff).
@@ -114,16 +73,6 @@ wait_for_first_output_near() {
         fi
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.2
-    done
-}
-
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_until() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
     done
 }
 
