@@ -209,13 +209,20 @@ current_saver_reset_in_every_spelling() {
     done
 }
 
-# The installed saver, started full screen with the loader of its own kind, ended by a key.
+# Whether the saver draws full screen: points lit on the screen outside the readout's corner.
+saver_drawing() {
+    import -window root "$work/screen.png" 2>/dev/null &&
+        [ "$(lit_box "$work/screen.png" "0,0 99,39" 2>/dev/null | cut -dx -f1)" -gt 0 ]
+}
+
+# The installed saver, started full screen with the loader of its own kind, ended by a key once
+# it draws.
 installed_saver_runs() {
     local loader=$1
     "$loader" 'C:\windows\system32\PellinScr.scr' /s >/dev/null 2>>"$work/wine.log" &
     saver_pid=$!
     wait_x_window pellinscr.scr 30 || return 1
-    sleep 1
+    wait_until 30 saver_drawing
     xdotool mousemove 500 400 key a
     wait_saver_exit 15
     [ "$saver_exit" = 0 ]
@@ -364,6 +371,22 @@ click_through_uninstall() {
     press Return
 }
 
+# Two windows of the installer: a page and a message box over it.
+two_windows() {
+    [ "$(xdotool search --onlyvisible --classname "^pellinscr-$version-setup.exe\$" 2>/dev/null | wc -l)" -ge 2 ]
+}
+# The page window drawn whole (two screenshots in a row alike but for a caret), kept in
+# $pages/settled.png; page_changed: it shows another page than that one.
+page_settled() {
+    timeout 10 import -window "$page_window" "$pages/settled.png" 2>/dev/null && sleep 0.3 &&
+        timeout 10 import -window "$page_window" "$pages/now.png" 2>/dev/null &&
+        ! another_page "$pages/now.png" "$pages/settled.png"
+}
+page_changed() {
+    timeout 10 import -window "$page_window" "$pages/now.png" 2>/dev/null &&
+        another_page "$pages/now.png" "$pages/settled.png"
+}
+
 # A saver that cannot be written, installed interactively: a message says so, and the install ends
 # as failed.
 click_through_failure() {
@@ -371,25 +394,25 @@ click_through_failure() {
     timeout 120 wine "$setup" >/dev/null 2>&1 &
     setup_pid=$!
     wait_page_window "pellinscr-$version-setup.exe" || return 1
-    local main=$page_window key
-    for key in Return Return Return; do
-        sleep 1
-        press "$key"
-    done
+    local main=$page_window
+    # Through the welcome, licence and options pages, each key once the page before has given way
+    # to the next; the last starts the install.
+    wait_until 15 page_settled
+    press Return
+    wait_until 15 page_changed && wait_until 15 page_settled
+    press Return
+    wait_until 15 page_changed && wait_until 15 page_settled
+    press Return
     # The message box is a second window of the same name.
-    local deadline=$((SECONDS + 30))
-    until [ "$(xdotool search --onlyvisible --classname "^pellinscr-$version-setup.exe\$" 2>/dev/null | wc -l)" -ge 2 ]; do
-        [ $SECONDS -lt $deadline ] || break
-        sleep 0.2
-    done
+    wait_until 30 two_windows
     page_window=$(xdotool search --onlyvisible --classname "^pellinscr-$version-setup.exe\$" 2>/dev/null | grep -vx "$main" | head -1)
     check "pages: a saver that cannot be written is reported in a message" test -n "$page_window"
     [ -n "$page_window" ] && page cannot-write && press Return
     page_window=$main
     check "pages: the install then ends as failed" page failed
-    # Closed, and the question whether to quit answered.
+    # Closed, and the question whether to quit answered once it is asked.
     press Return
-    sleep 1
+    wait_until 30 two_windows
     xdotool key Return
     wait_process_exit "$setup_pid" 30
     expect "pages: and the installer ends with exit code 2" "$exit_code" 2
