@@ -190,9 +190,9 @@ function askForStep() {
                        saver.readout ? nextReadout : Infinity);
   if (due === Infinity || stepAsked) return;
   stepAsked = true;
-  setTimeout(() => requestAnimationFrame(() => {
+  setTimeout(() => requestAnimationFrame((stamp) => {
     stepAsked = false;
-    step();
+    step(stamp);
   }), Math.max(0, due - now()));
 }
 
