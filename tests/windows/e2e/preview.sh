@@ -10,10 +10,20 @@ host_exit=
 trap 'cleanup_e2e; [ -z "$host_pid" ] || kill "$host_pid" 2>/dev/null' EXIT
 
 # Opens the preview host with a client area of $1 x $2 at ($3, $4); the host starts the saver
-# in it and ends it after $5 seconds at the latest.
+# in it and ends it after $5 seconds at the latest. Its first line is the command it starts the
+# saver with. On a busy machine Wine's launcher now and then fails to start a program at all
+# ("Application could not be started"): the host is then started again, up to three times.
+host_started() { grep -q ' /p ' "$RUN_DIR/host.out" 2>/dev/null || ! kill -0 "$host_pid" 2>/dev/null; }
 start_preview() {
-    (cd "$dir" && exec wine "$PWD/../../e2e/preview_host.exe" PellinScr.scr "$@") >"$RUN_DIR/host.out" 2>&1 &
-    host_pid=$!
+    local try
+    for try in 1 2 3; do
+        (cd "$dir" && exec wine "$PWD/../../e2e/preview_host.exe" PellinScr.scr "$@") >"$RUN_DIR/host.out" 2>&1 &
+        host_pid=$!
+        wait_until 30 host_started
+        grep -q ' /p ' "$RUN_DIR/host.out" 2>/dev/null && return 0
+        wait "$host_pid" 2>/dev/null
+        echo "info  the preview host did not start (try $try): $(tr -d '\r' <"$RUN_DIR/host.out" | head -1)"
+    done
 }
 
 wait_host_exit() {
