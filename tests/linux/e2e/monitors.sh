@@ -59,10 +59,11 @@ same_on_both() {
     done
     return 1
 }
-# Frames drawn on the primary and the readout up, which comes once its first period is over.
+# Frames drawn on the primary and the readout up, which comes once its first period is over (its
+# green looked for, as the desktop's colour before the saver is lit too).
 frames_and_readout() {
     shot root "$RUN_DIR/running.png" && lit "$RUN_DIR/running.png" 480x480+1072+144 &&
-        lit "$RUN_DIR/running.png" 100x30+810+10
+        readout_is_dark_green "$RUN_DIR/running.png" 810 10
 }
 start_saver -root -fps
 wait_until 30 frames_and_readout

@@ -155,8 +155,9 @@ end_window
 
 # Running frames: the picture moves, and the readout comes up in dark green at (10, 10).
 make_window 640 480
-# The readout up, which comes once its first period is over: a screenshot in moving-1.png.
-readout_up() { shot "$window_id" "$RUN_DIR/moving-1.png" && lit "$RUN_DIR/moving-1.png" 100x30+10+10; }
+# The readout up, which comes once its first period is over: a screenshot in moving-1.png. (The
+# window's own blue before the first frame is lit too, so the readout's green is looked for.)
+readout_up() { shot "$window_id" "$RUN_DIR/moving-1.png" && readout_is_dark_green "$RUN_DIR/moving-1.png" 10 10; }
 # Picture $1 into $2 with the readout's box blacked out, as the readout's figure changes by itself.
 without_readout() { convert "$1" -fill black -draw 'rectangle 10,10 109,39' "$2"; }
 # A later screenshot, moving-2.png, shows another frame than moving-1.png.
