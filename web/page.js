@@ -82,6 +82,7 @@ const saver = {
   framesDrawn: 0,   // pictures put on the canvas
   framesBuilt: 0,   // frames built since the start
   nextFrameNumber: 0,
+  builtTicks: 0,    // the tick count the last frame was built at
   displayRate: 0,   // the display's frames a second, as counted (0 until a second has passed)
 };
 window.saver = saver;
@@ -104,6 +105,7 @@ function startFrames() {
 
 function buildFrame(ticks) {
   saver.exports.BuildFrameAt(ticks);
+  saver.builtTicks = ticks;
   saver.framesBuilt++;
   saver.nextFrameNumber = (saver.nextFrameNumber + 1) >>> 0;
 }
@@ -114,8 +116,19 @@ function imageAt(at, width, height) {
   return new ImageData(pixels, width, height);
 }
 
+// The frame's picture, made once: the module's memory is fixed, so the view stays valid.
+let picture = null;
+
+// Puts on the canvas only the parts where the picture differs from the one before.
 function drawPicture() {
-  context.putImageData(imageAt(saver.exports.Picture(), FrameSize, FrameSize), 0, 0);
+  const e = saver.exports;
+  const at = e.Picture();
+  picture ??= imageAt(at, FrameSize, FrameSize);
+  const parts = new Int32Array(e.memory.buffer, e.ChangedParts(), e.ChangedPartCount() * 4);
+  for (let k = 0; k < parts.length; k += 4) {
+    const [left, top, right, bottom] = parts.subarray(k, k + 4);
+    if (left < right) context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+  }
   saver.framesDrawn++;
 }
 

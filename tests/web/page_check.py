@@ -111,6 +111,35 @@ def check_still_frames(browser, base, render_frames, folder):
             page.close()
 
 
+def check_moving_frames(browser, base, render_frames, folder):
+    """A page that has drawn frame after frame, each put only where it changed, holds the last one
+    whole: read in one go with the frame's number and tick count, the canvas is render-frames'
+    frame, with no pixel left over from any earlier one."""
+    for name, points, query in [('5000 points', 5000, 'frame=2000&ticks=1000'),
+                                ('5000 points, scalar', 5000, 'frame=5000&ticks=5&scalar'),
+                                ('1 point', 1, 'points=1&frame=300&ticks=9'),
+                                ('the preview', 5000, 'frame=7000&preview')]:
+        page = browser.open(f'{base}/index.html?{query}')
+        drawn = page.wait_for('window.saver && saver.framesDrawn >= 150', 30)
+        number, ticks, built, grey, text = page.evaluate(f"""(() => {{
+          const d = {CANVAS_PIXELS}('frame');
+          let grey = true, text = '';
+          for (let k = 0; k < d.length; k += 4) {{
+            if (d[k] !== d[k + 1] || d[k] !== d[k + 2] || d[k + 3] !== 255) grey = false;
+            text += String.fromCharCode(d[k]);
+          }}
+          return [(saver.nextFrameNumber - 1) >>> 0, saver.builtTicks, saver.framesBuilt, grey,
+                  btoa(text)];
+        }})()""")
+        page.close()
+        expected = exported_frame(render_frames, folder, points, number, ticks, 'preview' in query)
+        differing = sum(a != b for a, b in zip(base64.b64decode(text), expected))
+        check(f'{name}: after {built} frames, the canvas'
+              f' is render-frames\' frame {number}, pixel for pixel'
+              + ('' if differing == 0 and grey else f' (all grey {grey}, {differing} pixels differ)'),
+              drawn and grey and differing == 0)
+
+
 # Where the readout's top-left corner is from the top-left corner of ORIGIN, and whether it is hidden.
 READOUT_PLACE = """(() => {
   const r = document.getElementById('readout-view').getBoundingClientRect();
@@ -382,6 +411,7 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as folder:
             check_still_frames(browser, base, render_frames, folder)
+            check_moving_frames(browser, base, render_frames, folder)
             check_on_screen(base, render_frames, folder)
             check_narrow_window(browser, base, render_frames, folder, shots)
         check_live_page(browser, base, shots)
