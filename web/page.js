@@ -119,16 +119,12 @@ function imageAt(at, width, height) {
 // The frame's picture, made once: the module's memory is fixed, so the view stays valid.
 let picture = null;
 
-// Puts on the canvas only the parts where the picture differs from the one before.
+// The whole picture is put each time: putting only the parts that changed cost the browser no
+// less, in all its processes.
 function drawPicture() {
-  const e = saver.exports;
-  const at = e.Picture();
+  const at = saver.exports.Picture();
   picture ??= imageAt(at, FrameSize, FrameSize);
-  const parts = new Int32Array(e.memory.buffer, e.ChangedParts(), e.ChangedPartCount() * 4);
-  for (let k = 0; k < parts.length; k += 4) {
-    const [left, top, right, bottom] = parts.subarray(k, k + 4);
-    if (left < right) context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
-  }
+  context.putImageData(picture, 0, 0);
   saver.framesDrawn++;
 }
 

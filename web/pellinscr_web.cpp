@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "common/fps_text.h"
-#include "common/frame_parts.h"
 #include "common/readout_glyphs.h"
 #include "render/frame.h"
 #include "render/scene.h"
@@ -34,11 +33,8 @@ std::uint32_t readout[ReadoutWidth * ReadoutHeight];
 
 // The picture follows the frame pixel by pixel where the renderer lists what it lit: a pixel the
 // last frame lit is made black as the next frame is begun, and the new frame's lit pixels are
-// written when the picture is asked for. `pending` holds the parts made black since then, and
-// `changed` the parts where the picture last asked for differs from the one before (the whole
-// picture when it was written whole), so that the page puts only those on the canvas.
-bool pictureWhole = true;  // the picture must be written whole next time: nothing is listed
-FrameParts pending = {}, changed = WholeFrame;
+// written when the picture is asked for. Without the list it is written whole.
+bool pictureWhole = true;
 
 // The address's query string as the page writes it in, and what it gives: the settings in the
 // order of AddressSettings' comment, and the problems, one a line.
@@ -73,7 +69,6 @@ EMSCRIPTEN_KEEPALIVE void BuildFrameAt(std::uint32_t ticks) {
         pictureWhole = true;
     } else if (!pictureWhole) {
         for (std::int32_t k = 0; k < count; ++k) picture[lit[k]] = Opaque;
-        pending = Union(pending, PartsHolding(lit, count, FrameRows::TopDown));
     }
     ClearFrame();
     scene.frameTicks = ticks;
@@ -91,32 +86,17 @@ EMSCRIPTEN_KEEPALIVE void UpdateReadout(std::uint32_t time) {
     UpdateFpsText(time);
 }
 
-// The last frame as the picture for the canvas. ChangedParts() then tells where it differs from
-// the picture asked for before.
+// The last frame as the picture for the canvas.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* Picture() {
     std::int32_t count = 0;
     const std::uint32_t* lit = ListedPixels(count);
     if (pictureWhole || lit == nullptr) {
         for (int k = 0; k < FramePixels; ++k) picture[k] = frame[k] | Opaque;
-        changed = WholeFrame;
         pictureWhole = lit == nullptr;
     } else {
         for (std::int32_t k = 0; k < count; ++k) picture[lit[k]] = frame[lit[k]] | Opaque;
-        changed = Union(pending, PartsHolding(lit, count, FrameRows::TopDown));
     }
-    pending = {};
     return picture;
-}
-
-// Where the picture last asked for differs from the one before it: a band's part after another,
-// each as left, top, right, bottom (the last two exclusive), empty where left >= right.
-EMSCRIPTEN_KEEPALIVE const FrameParts* ChangedParts() {
-    return &changed;
-}
-
-// How many parts ChangedParts() gives.
-EMSCRIPTEN_KEEPALIVE int ChangedPartCount() {
-    return Bands;
 }
 
 // The readout as a picture of ReadoutWidth x ReadoutHeight pixels for a canvas of its own, which
