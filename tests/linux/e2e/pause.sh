@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # pellinscr drawing flat out builds no frame while nobody can see it, and goes on at once when
 # somebody can: its window covered whole by another, its window unmapped, and the display's power
-# off (DPMS, on an X server of its own with Xorg's dummy driver). Its share of a CPU tells: most of
-# one while it draws, about none while it waits.
+# off (DPMS, on an X server of its own with Xorg's dummy driver). While it waits it takes about
+# none of a CPU; while it draws, its picture changes from one screenshot to the next, however busy
+# the machine.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
@@ -25,29 +26,36 @@ cpu_share() {
     echo $(((after - before) * 100 / (2 * $(getconf CLK_TCK))))
 }
 
-# Whether the program draws (more than a fifth of a CPU over two seconds), or waits (under 3 per
-# cent), as $1 says; the share measured is left in share.
-share_is() {
+# Whether the program waits: under 3 per cent of one CPU over two seconds, left in share.
+waits() {
     share=$(cpu_share)
-    if [ "$1" = yes ]; then [ "$share" -gt 20 ]; else [ "$share" -lt 3 ]; fi
+    [ "$share" -lt 3 ]
 }
 
-# Passes when the program draws, or waits: $1 says which, $2 names the case. The share is measured
-# over two seconds again and again until it tells, for up to half a minute: the program may take a
-# moment to follow what the test did.
+# Whether the picture of the window drawn on ($watched, or the root window) changes between two
+# screenshots: it does only while frames are built.
+picture_changes() {
+    shot "$watched" "$RUN_DIR/before.png" && shot "$watched" "$RUN_DIR/after.png" &&
+        [ "$(compare -metric AE "$RUN_DIR/before.png" "$RUN_DIR/after.png" null: 2>&1)" != 0 ]
+}
+
+# Passes when the program draws, or waits: $1 says which (yes or no), $2 names the case. Each is
+# tried again and again until it tells, for up to half a minute: the program may take a moment to
+# follow what the test did.
 expect_drawing() {
-    local share
-    wait_until 30 share_is "$1"
-    report "$2: $share% of one CPU"
     if [ "$1" = yes ]; then
-        check "$2: it draws" test "$share" -gt 20
+        check "$2: it draws" wait_until 30 picture_changes
     else
+        local share
+        wait_until 30 waits
+        report "$2: $share% of one CPU"
         check "$2: it builds no frame" test "$share" -lt 3
     fi
 }
 
 open_screen
 make_window 400 300
+watched=$window_id
 start_saver -window-id "$window_id" -delay 0
 expect_drawing yes "shown"
 
@@ -70,6 +78,7 @@ cleanup_x11
 # The display's power, on a server that has DPMS.
 start_desk "$RUN_DIR"
 if xset q | grep -q 'DPMS is'; then
+    watched=root
     start_saver -root -delay 0
     expect_drawing yes "on the root window"
     xset dpms force off
