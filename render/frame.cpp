@@ -63,7 +63,7 @@ bool BuildPointsInBlocks() {
     job.st = std::sin(t);
     job.shadeScale = static_cast<double>(ShadeScale);
     job.shadeBias = ShadeBias;
-    const FramePlaces places = PlacesOf(frameRows);
+    const FramePlaces places = PlacesOf(frameRows, frameStride);
     job.rowStep = places.rowStep;
     job.centre = places.centre;
     // The shapes' per-frame values, on the stack with the job, as a render loop's frame leaves it.
@@ -102,10 +102,19 @@ void ReferenceBuildFrame() {
 void ClearFrame() {
     if (PixelsListed()) {
         for (std::int32_t k = 0; k < litCount; ++k) frameBuffer[litPixels[k]] = 0;
-    } else {
+    } else if (frameStride == FrameSize) {
         std::memset(frameBuffer, 0, FramePixels * sizeof *frameBuffer);
         listedFrame = frameBuffer;
+    } else {
+        for (std::int32_t row = 0; row < FrameSize; ++row)
+            std::memset(frameBuffer + row * frameStride, 0, FrameSize * sizeof *frameBuffer);
+        listedFrame = frameBuffer;
     }
+    litCount = 0;
+}
+
+void TakeClearedFrame() {
+    listedFrame = frameBuffer;
     litCount = 0;
 }
 

@@ -26,8 +26,14 @@ inline constexpr std::int32_t ListedPointLimit = 6144;
 // Forgets the list: the next ClearFrame zeroes the whole frame. For a new frame buffer.
 void ForgetLitPixels();
 
-// The pixels that the frames built since the last ClearFrame lit, as indices into frameBuffer,
-// with count set to how many: every lit pixel is among them, some may come twice, and pixel 0
-// stands in for points outside the frame. Null, with count 0, when they are not all listed (more
-// than ListedPointLimit points, ReferenceBuildFrame, a frame buffer not yet zeroed whole).
+// Takes the frame buffer as all 0, as its writer has made it: the next ClearFrame has nothing to
+// zero, and BuildFrame lists the pixels it lights from there on. For a frame buffer that its
+// writer keeps black itself, such as one of several pictures drawn into by turns.
+void TakeClearedFrame();
+
+// The pixels that the frames built since the last ClearFrame lit, as indices into frameBuffer
+// (row * frameStride + column, the rows in frameRows' order), with count set to how many: every
+// lit pixel is among them, some may come twice, and pixel 0 stands in for points outside the
+// frame. Null, with count 0, when they are not all listed (more than ListedPointLimit points,
+// ReferenceBuildFrame, a frame buffer not yet zeroed whole).
 const std::uint32_t* ListedPixels(std::int32_t& count);

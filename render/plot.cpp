@@ -49,7 +49,7 @@ void PlotPoint(double x, double y, double z) {
 
     // Depth doubles as brightness, so keeping the larger value keeps the nearest point.
     const std::uint32_t value = (static_cast<std::uint32_t>(b) & 0xFFu) * 0x010101u;
-    const FramePlaces places = PlacesOf(frameRows);
+    const FramePlaces places = PlacesOf(frameRows, frameStride);
     const std::int32_t at = places.rowStep * dy + places.centre + dx;
     std::uint32_t& pixel = frameBuffer[at];
     if (value >= pixel) pixel = value;

@@ -10,6 +10,7 @@ std::uint32_t NPoints = 0;
 PointParam* pointSet = nullptr;
 std::uint32_t* frameBuffer = nullptr;
 FrameRows frameRows = FrameRows::BottomUp;
+std::int32_t frameStride = FrameSize;
 
 namespace {
 constexpr std::uint32_t SeedStart = 0x12563212u;

@@ -47,7 +47,7 @@ extern std::uint32_t NPoints;
 inline constexpr std::uint32_t MaxPointCount = 1000000;
 
 // Memory provided by the launch: room for NPoints entries, and FramePixels pixels of 0x00RRGGBB,
-// rows bottom-up unless frameRows says otherwise.
+// rows bottom-up unless frameRows says otherwise, each frameStride pixels after the one before.
 extern PointParam* pointSet;
 extern std::uint32_t* frameBuffer;
 
@@ -56,15 +56,19 @@ extern std::uint32_t* frameBuffer;
 enum class FrameRows { BottomUp, TopDown };
 extern FrameRows frameRows;
 
+// Pixels from the start of one of the frame buffer's rows to the next: FrameSize, or more where a
+// front end draws the frame straight into a wider picture, frameBuffer its first row's first pixel.
+extern std::int32_t frameStride;
+
 // Where the point (dx, dy) of the frame's centred coordinates, y upwards, lands in the frame
 // buffer: the index is rowStep * dy + centre, centre being the pixel of (0, 0).
 struct FramePlaces {
     std::int32_t rowStep, centre;
 };
-inline FramePlaces PlacesOf(FrameRows rows) {
+inline FramePlaces PlacesOf(FrameRows rows, std::int32_t stride = FrameSize) {
     constexpr std::int32_t Half = FrameSize / 2;
-    return rows == FrameRows::BottomUp ? FramePlaces{FrameSize, Half * FrameSize + Half}
-                                       : FramePlaces{-FrameSize, (Half - 1) * FrameSize + Half};
+    return rows == FrameRows::BottomUp ? FramePlaces{stride, Half * stride + Half}
+                                       : FramePlaces{-stride, (Half - 1) * stride + Half};
 }
 
 // Fills the point set with NPoints words of the seeding sequence and puts the shape schedule at

@@ -27,6 +27,7 @@ RenderBuffers::RenderBuffers(std::uint32_t points, Shading shading, std::size_t 
 RenderBuffers::~RenderBuffers() {
     SetShading(Shading::FullScreen);
     frameRows = FrameRows::BottomUp;
+    frameStride = FrameSize;
     NPoints = 0;
     pointSet = nullptr;
     frameBuffer = nullptr;

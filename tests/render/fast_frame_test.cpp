@@ -159,6 +159,81 @@ TEST(FastFrame, TopDownRowsHoldTheSameFrameUpsideDown) {
     }
 }
 
+TEST(FastFrame, AWiderPictureHoldsTheFrameInItsRowsAndNothingElse) {
+    // The frame drawn straight into a picture 1000 pixels wide, at column 300 of its row 50, on
+    // every path and in both row orders, then cleared, by its list where it has one: the frame's
+    // pixels land where they belong, and not one pixel of the picture around them is touched.
+    constexpr std::int32_t Width = 1000, Height = 600, Left = 300, Top = 50;
+    constexpr std::uint32_t Around = 0xDEADBEEFu, Ticks = 0x9E3779B9u;
+    for (std::uint32_t count : {1u, 5000u, 99999u}) {
+        RenderWorld world(count);
+        std::uint32_t* const own = frameBuffer;
+        std::vector<std::uint32_t> picture(static_cast<std::size_t>(Width) * Height);
+        const auto inFrame = [](std::size_t at) {
+            const auto row = static_cast<std::int32_t>(at / Width);
+            const auto col = static_cast<std::int32_t>(at % Width);
+            return row >= Top && row < Top + FrameSize && col >= Left && col < Left + FrameSize;
+        };
+        for (std::uint32_t frame : ShapeFrames()) {
+            const Snapshot want = BuildWith(ReferenceBuildFrame, world, frame, Ticks);
+            std::vector<std::pair<std::string, void (*)()>> paths = {
+                {"scalar", ReferenceBuildFrame}};
+            for (KernelSet set : AllKernelSets) {
+                if (KernelSetAvailable(set)) paths.emplace_back(KernelSetName(set), nullptr);
+            }
+            for (FrameRows rows : {FrameRows::TopDown, FrameRows::BottomUp}) {
+                for (const auto& [path, build] : paths) {
+                    for (std::size_t at = 0; at < picture.size(); ++at)
+                        picture[at] = inFrame(at) ? 0u : Around;
+                    frameBuffer = picture.data() + Top * Width + Left;
+                    frameStride = Width;
+                    frameRows = rows;
+                    const KernelSet before = CurrentKernelSet();
+                    if (build == nullptr) {
+                        for (KernelSet set : AllKernelSets)
+                            if (KernelSetName(set) == path) SelectKernelSet(set);
+                    }
+                    SeekSchedule(frame);
+                    scene.pointIndex = 0;
+                    scene.fromPoint = {};
+                    scene.frameTicks = Ticks;
+                    TakeClearedFrame();
+                    if (build != nullptr)
+                        build();
+                    else
+                        BuildFrame();
+                    SelectKernelSet(before);
+                    std::size_t differing = 0, touched = 0;
+                    for (int row = 0; row < FrameSize; ++row) {
+                        for (int col = 0; col < FrameSize; ++col) {
+                            const int wantRow =
+                                rows == FrameRows::TopDown ? FrameSize - 1 - row : row;
+                            differing += frameBuffer[row * Width + col] !=
+                                         want.pixels[wantRow * FrameSize + col];
+                        }
+                    }
+                    for (std::size_t at = 0; at < picture.size(); ++at)
+                        touched += !inFrame(at) && picture[at] != Around;
+                    ClearFrame();
+                    std::size_t left = 0;
+                    for (std::size_t at = 0; at < picture.size(); ++at)
+                        left += inFrame(at) ? picture[at] != 0 : picture[at] != Around;
+                    frameBuffer = own;
+                    frameStride = FrameSize;
+                    frameRows = FrameRows::BottomUp;
+                    ForgetLitPixels();
+                    ASSERT_EQ(differing + touched + left, 0u)
+                        << "N " << count << ", frame " << frame << ", " << path << ", rows "
+                        << (rows == FrameRows::TopDown ? "top-down" : "bottom-up") << ": "
+                        << differing << " differ, " << touched << " touched around, " << left
+                        << " not cleared";
+                }
+            }
+        }
+        EXPECT_TRUE(world.GuardsIntact());
+    }
+}
+
 TEST(FastFrame, BrightnessesBeyondThirtyTwoBitsAreDropped) {
     // Nearer points than about 86 units overflow the brightness and are dropped; the rest wrap.
     const ShadingValues steep = {2.5e7f, -100};
