@@ -25,7 +25,15 @@ void DrawFramesInto(std::uint32_t* pixels) {
     if (target == frameBuffer) return;
     frameBuffer = target;
     frameRows = pixels != nullptr ? FrameRows::TopDown : FrameRows::BottomUp;
+    frameStride = FrameSize;
     ForgetLitPixels();
+}
+
+void DrawNextFrameInto(std::uint32_t* topLeft, std::int32_t stride) {
+    frameBuffer = topLeft;
+    frameRows = FrameRows::TopDown;
+    frameStride = stride;
+    TakeClearedFrame();
 }
 
 void SeekRenderer(std::uint32_t frame) {

@@ -21,6 +21,13 @@ void UseShading(bool preview);
 // cleared whole before its first frame.
 void DrawFramesInto(std::uint32_t* pixels);
 
+// Draws the next frame straight into a picture whose rows run top-down, `stride` pixels apart,
+// `topLeft` the frame's first pixel there, which the caller has made black in the frame's part: up
+// to ListedPointLimit points, the pixels it lights are listed as indices from topLeft (row *
+// stride + column), and the caller keeps that part black where they were before it has another
+// frame drawn there.
+void DrawNextFrameInto(std::uint32_t* topLeft, std::int32_t stride);
+
 // Clears the frame buffer and builds the next frame at the given millisecond tick count.
 // Returns the frame: FramePixels words of 0x00RRGGBB grey.
 const std::uint32_t* BuildNextFrame(std::uint32_t ticks);

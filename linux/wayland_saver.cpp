@@ -83,6 +83,12 @@ std::vector<std::unique_ptr<Screen>> screens;
 const std::uint32_t* frame = nullptr;  // the last frame built
 std::uint32_t frameNumber = 0;         // how many pictures have been made: frames and readouts
 std::uint32_t framesMade = 0;          // how many frames have been built
+// Where the last frame was drawn straight into the one screen's buffer, that screen and buffer;
+// null when it was drawn into the renderer's own frame.
+Screen* drawnScreen = nullptr;
+Buffer* drawnInto = nullptr;
+// The lit pixels of a frame drawn so, as indices into a frame of its own.
+std::vector<std::uint32_t> frameIndices;
 // The pixels the last frame lit, the renderer's own list (null when it did not list them all),
 // and the parts that hold them (the whole frame when not listed).
 const std::uint32_t* litPixels = nullptr;
@@ -96,6 +102,12 @@ bool connectionLost = false;
 // Buffers
 
 void FreeBuffers(Screen& s) {
+    // A frame drawn into these buffers goes with them; the next frame is drawn afresh.
+    if (drawnScreen == &s) {
+        frame = nullptr;
+        drawnScreen = nullptr;
+        drawnInto = nullptr;
+    }
     for (Buffer& b : s.buffers) {
         if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
         b = {};
@@ -245,13 +257,17 @@ void Show(Screen& s, Buffer& b, bool readout) {
     s.shownFrame = frameNumber;
 }
 
-// Shows the last frame on every screen that can take it and does not show it yet.
+// Shows the last frame on every screen that can take it and does not show it yet. A frame drawn
+// straight into a buffer is shown from that buffer alone; another screen, or the other buffer,
+// gets the next frame.
 void ShowFrame() {
     if (frame == nullptr) return;
     for (std::size_t k = 0; k < screens.size(); ++k) {
         Screen& s = *screens[k];
         if (s.shownFrame == frameNumber) continue;
-        if (Buffer* b = FreeBuffer(s)) Show(s, *b, showReadout && k == 0);
+        Buffer* b = FreeBuffer(s);
+        if (b == nullptr || (drawnInto != nullptr && b != drawnInto)) continue;
+        Show(s, *b, showReadout && k == 0);
     }
 }
 
@@ -508,13 +524,90 @@ bool Dispatch(std::int64_t timeout, bool listen) {
     return wl_display_dispatch_pending(display) >= 0;
 }
 
-// Builds the next frame at the given tick count and notes the pixels it lit.
-void Build(std::uint32_t ticks) {
+// The buffer that the next frame can be drawn straight into, as X11 draws into its image: moving
+// frames on the only screen, whose buffers hold the whole frame unscaled, clear of the readout;
+// else null, and the frame is drawn into the renderer's own and copied to each screen. A still
+// frame is not, as it is shown again from either buffer as the readout changes.
+Buffer* StraightBuffer(const SaverOptions& options) {
+    if (options.still || screens.size() != 1) return nullptr;
+    Screen& s = *screens[0];
+    const OutputPicture& p = s.picture;
+    const FrameBlit& blit = p.blit;
+    if (blit.width != FrameSize || blit.height != FrameSize || blit.frameX != 0 || blit.frameY != 0)
+        return nullptr;
+    const bool clearOfReadout = !options.fps || p.readoutX >= blit.x + FrameSize ||
+                                p.readoutX + FpsTextLength * GlyphAdvance <= blit.x ||
+                                p.readoutY >= blit.y + FrameSize ||
+                                p.readoutY + GlyphHeight <= blit.y;
+    return clearOfReadout ? FreeBuffer(s) : nullptr;
+}
+
+// Makes the frame's part of the buffer black: where its own frame lit a pixel, when listed.
+void BlackenFramePart(const Screen& s, Buffer& b) {
+    const FrameBlit& blit = s.picture.blit;
+    if (b.listed && !b.blank) {
+        for (const std::uint32_t at : b.lit) b.pixels[at] = 0;
+    } else if (!b.blank) {
+        for (std::int32_t row = 0; row < FrameSize; ++row) {
+            std::memset(b.pixels + static_cast<std::size_t>(blit.y + row) * s.width + blit.x, 0,
+                        FrameSize * sizeof *b.pixels);
+        }
+    }
+    b.lit.clear();
+}
+
+// The renderer's list for a frame drawn into a buffer `stride` pixels wide, as indices into a
+// frame of its own with rows top-down, left in frameIndices.
+void ToFrameIndices(const std::uint32_t* places, std::int32_t count, std::int32_t stride) {
+    frameIndices.resize(static_cast<std::size_t>(count));
+    const double perRow = 1.0 / stride;
+    const auto width = static_cast<std::uint32_t>(stride);
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::uint32_t at = places[k];
+        // Within a row of the quotient, for places under 2^25; put right after.
+        auto row = static_cast<std::uint32_t>(at * perRow);
+        if (row * width > at) {
+            --row;
+        } else if ((row + 1) * width <= at) {
+            ++row;
+        }
+        frameIndices[static_cast<std::size_t>(k)] = row * FrameSize + (at - row * width);
+    }
+}
+
+// Builds the next frame at the given tick count, straight into a buffer where it can be, and notes
+// the pixels it lit.
+void Build(std::uint32_t ticks, const SaverOptions& options) {
+    Buffer* const b = StraightBuffer(options);
+    Screen* const s = b != nullptr ? screens[0].get() : nullptr;
+    std::uint32_t origin = 0;
+    if (b != nullptr) {
+        BlackenFramePart(*s, *b);
+        origin =
+            static_cast<std::uint32_t>(s->picture.blit.y) * static_cast<std::uint32_t>(s->width) +
+            static_cast<std::uint32_t>(s->picture.blit.x);
+        DrawNextFrameInto(b->pixels + origin, s->width);
+    } else {
+        DrawFramesInto(nullptr);
+    }
+    drawnScreen = s;
+    drawnInto = b;
     frame = BuildNextFrame(ticks);
     ++framesMade;
     litPixels = ListedPixels(litCount);
-    litParts = litPixels != nullptr ? PartsHolding(litPixels, litCount, FrameRows::BottomUp)
-                                    : WholeFrame;
+    if (b == nullptr) {
+        litParts = litPixels != nullptr ? PartsHolding(litPixels, litCount, FrameRows::BottomUp)
+                                        : WholeFrame;
+        return;
+    }
+    litParts = WholeFrame;
+    if (litPixels != nullptr) {
+        for (std::int32_t k = 0; k < litCount; ++k) b->lit.push_back(origin + litPixels[k]);
+        ToFrameIndices(litPixels, litCount, s->width);
+        litParts = PartsHolding(frameIndices.data(), litCount, FrameRows::TopDown);
+    }
+    b->holds = framesMade;
+    b->listed = litPixels != nullptr;
 }
 
 bool RunEnded() {
@@ -533,14 +626,14 @@ void RunFrames(const SaverOptions& options) {
         if (options.still) {
             if (frame == nullptr) {
                 SeekRenderer(options.firstFrame);
-                Build(FrameTickCount(options, startTicks, 0, startTicks));
+                Build(FrameTickCount(options, startTicks, 0, startTicks), options);
                 frameNumber = 1;
             }
         } else if (now >= nextFrame && AnyScreenReady()) {
             // Only for a screen that can show it: a hidden output asks for no frame.
             nextFrame = now + options.delay;
             framesSinceFps.fetch_add(1);
-            Build(FrameTickCount(options, startTicks, framesBuilt, TickCount(now)));
+            Build(FrameTickCount(options, startTicks, framesBuilt, TickCount(now)), options);
             ++frameNumber;
             ++framesBuilt;
         }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The sanitized pellinscr (build/native-asan) in short runs on the ways it draws: in a window of
 # its own and on the root window of a virtual X screen with shared memory, in a small window of
-# another client (the shrunk frame) on a 16-bit screen without it, and full screen on two outputs
-# of a headless Wayland compositor; some end after a count of frames, and LeakSanitizer checks
+# another client (the shrunk frame) on a 16-bit screen without it, and full screen in a headless
+# Wayland compositor, alone on one output (where each frame is drawn straight into the
+# compositor's buffer) and on two; some end after a count of frames, and LeakSanitizer checks
 # the heap as the program returns, others by SIGTERM, as screen-saver daemons end them. Each must
 # end with status 0 and leave no sanitizer report. scripts/test-sanitizers runs it after the
 # build's tests.
@@ -74,8 +75,8 @@ run_to_end "root window, 16-bit, no shared memory, 100 frames" -root -count 100 
 end_window
 cleanup_x11
 
-# Wayland: sway with no hardware, run as an unprivileged user since it refuses root, with two
-# outputs.
+# Wayland: sway with no hardware, run as an unprivileged user since it refuses root, with one
+# output and then two.
 end_all() {
     cleanup_x11
     stop_sway
@@ -83,6 +84,8 @@ end_all() {
 trap end_all EXIT
 start_sway
 check "sway runs headless" test -n "$SWAYSOCK"
+run_to_end "Wayland, one output, 100 frames" -count 100 -fps
+run_then_term "Wayland, one output" 3 -delay 0 -points 99999
 swaymsg create_output >/dev/null
 swaymsg output HEADLESS-2 resolution 1024x768 position 800 0 scale 2 >/dev/null
 

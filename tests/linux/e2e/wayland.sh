@@ -129,7 +129,57 @@ wait_end() {
     ended_code=$?
 }
 
+# The frames of a run from frame 1900 at 5000 ticks, 16 ticks a frame: the first $1 of them.
+run_frame_ref() {
+    local ref="$RUN_DIR/run-$1.pgm"
+    [ -s "$ref" ] || "$RENDER_FRAMES" --frame 1900 --ticks 5000 --tick-step 16 --count "$1" --out "$ref"
+    echo "$ref"
+}
+# Shots of output $1 into $2 until two in a row are the same: the compositor has drawn the last
+# picture it was given.
+settled_shot() {
+    local deadline=$((SECONDS + 5))
+    grim -o "$1" "$2" 2>/dev/null || return 1
+    while true; do
+        grim -o "$1" "$2.next" 2>/dev/null || return 1
+        [ "$(differing_pixels "$2" "$2.next")" = 0 ] && return 0
+        mv "$2.next" "$2"
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+# How many frames of the run end with the frame that HEADLESS-1 shows in $1, at most $2; none
+# when it shows none of them.
+frames_shown_in() {
+    local count
+    convert "$1" -crop 480x480+160+60 +repage -channel R -separate -depth 8 "gray:$RUN_DIR/run-shown.gray"
+    for count in $(seq "$2"); do
+        tail -c 230400 "$(run_frame_ref "$count")" | cmp -s - "$RUN_DIR/run-shown.gray" && { echo "$count"; return; }
+    done
+}
+
 check "sway runs headless" start_sway
+
+# On its only output the frames are drawn straight into the buffer the compositor gave back, which
+# the saver keeps black where the frame it held lit a pixel: stopped in the middle of a run, the
+# output shows one of render-frames' frames of that run exactly, nothing of an older frame left.
+run_start=$SECONDS
+start_saver -frame 1900 -ticks 5000 -tick-step 16 -delay 40000
+sleep 3
+kill -STOP "$saver_pid"
+most_frames=$(((SECONDS - run_start + 1) * 25 + 5))
+settled_shot HEADLESS-1 "$RUN_DIR/alone-1.png"
+run_frames=$(frames_shown_in "$RUN_DIR/alone-1.png" "$most_frames")
+check "alone on one output, stopped after 3 s of frames drawn into its buffers, it shows render-frames' frame of the run exactly, past its tenth" \
+    test "${run_frames:-0}" -gt 10
+if [ -n "$run_frames" ]; then
+    report "HEADLESS-1 alone shows frame $run_frames of the run"
+    expected_window 800 600 $((1900 + run_frames - 1)) $((5000 + 16 * (run_frames - 1))) 5000 \
+        "$RUN_DIR/expected-alone.png"
+    check "and black around it" test "$(differing_pixels "$RUN_DIR/alone-1.png" "$RUN_DIR/expected-alone.png")" = 0
+fi
+kill -CONT "$saver_pid"
+stop_saver
 swaymsg create_output >/dev/null
 swaymsg output HEADLESS-2 resolution 1024x768 position 800 0 >/dev/null
 
@@ -170,38 +220,6 @@ check "running, HEADLESS-1 shows the cloud centred, black elsewhere (but the rea
 check "running, HEADLESS-3 shows it too" output_shows_cloud HEADLESS-3
 stop_saver
 
-# Frame after frame, each buffer is brought from the frame it held two frames before to the new
-# one where either lit a pixel, and damaged only there: stopped in the middle of a run, HEADLESS-1
-# shows one of render-frames' frames of that run exactly, nothing of an older frame left (a
-# buffer that keeps what it showed two frames before shows no frame at all), and HEADLESS-3, at
-# 400 x 300, the middle of the same frame or one beside it.
-run_frame_ref() {
-    local ref="$RUN_DIR/run-$1.pgm"
-    [ -s "$ref" ] || "$RENDER_FRAMES" --frame 1900 --ticks 5000 --tick-step 16 --count "$1" --out "$ref"
-    echo "$ref"
-}
-# Shots of output $1 into $2 until two in a row are the same: the compositor has drawn the last
-# picture it was given.
-settled_shot() {
-    local deadline=$((SECONDS + 5))
-    grim -o "$1" "$2" 2>/dev/null || return 1
-    while true; do
-        grim -o "$1" "$2.next" 2>/dev/null || return 1
-        [ "$(differing_pixels "$2" "$2.next")" = 0 ] && return 0
-        mv "$2.next" "$2"
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
-# How many frames of the run end with the frame that HEADLESS-1 shows in $1, at most $2; none
-# when it shows none of them.
-frames_shown_in() {
-    local count
-    convert "$1" -crop 480x480+160+60 +repage -channel R -separate -depth 8 "gray:$RUN_DIR/run-shown.gray"
-    for count in $(seq "$2"); do
-        tail -c 230400 "$(run_frame_ref "$count")" | cmp -s - "$RUN_DIR/run-shown.gray" && { echo "$count"; return; }
-    done
-}
 # Whether the 400 x 300 shot $1 is the middle of frame $2 of the run, or of one beside it.
 middle_of_frames_near() {
     local count
@@ -212,6 +230,12 @@ middle_of_frames_near() {
     done
     return 1
 }
+
+# Frame after frame, each buffer is brought from the frame it held two frames before to the new
+# one where either lit a pixel, and damaged only there: stopped in the middle of a run, HEADLESS-1
+# shows one of render-frames' frames of that run exactly, nothing of an older frame left (a
+# buffer that keeps what it showed two frames before shows no frame at all), and HEADLESS-3, at
+# 400 x 300, the middle of the same frame or one beside it.
 swaymsg 'output HEADLESS-3 mode --custom 400x300' >/dev/null
 run_start=$SECONDS
 start_saver -frame 1900 -ticks 5000 -tick-step 16 -delay 40000
