@@ -1,11 +1,12 @@
-// The least any saver that moves at 50 frames a second pays on X11, as a control for
-// bench/program-cost: it wakes once a frame, changes the grey of a square of shared image and puts
-// that square on the root window with XShmPutImage, asking to hear when the server has read it,
-// as pellinscr does with its frame. Nothing is drawn beyond the square.
+// The least a saver that moves at 50 frames a second pays on X11, as a control for
+// bench/program-cost: it wakes once a frame, changes one pixel of a square of shared image and
+// puts that square on the root window with XShmPutImage, asking to hear when the server has read
+// it, as pellinscr does with its frame. Nothing else is drawn.
 //
 // Usage: x11-floor [-side N] [-delay MICROSECONDS] [-root]
 //   -side N puts an N x N square (1 by default; 480 is a whole frame), one pixel of it changed,
-//   so that the server's copy can be measured apart from the wake-ups. -root is taken and ignored: the root is drawn on.
+//   so that the server's copy can be measured apart from the wake-ups. -root is taken and ignored:
+//   the root is drawn on.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -23,7 +24,8 @@ namespace {
 std::uint64_t NowMicroseconds() {
     timespec t = {};
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1000000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000;
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000 +
+           static_cast<std::uint64_t>(t.tv_nsec) / 1000;
 }
 
 int Fail(const char* what) {
