@@ -157,27 +157,34 @@ frames_shown_in() {
         tail -c 230400 "$(run_frame_ref "$count")" | cmp -s - "$RUN_DIR/run-shown.gray" && { echo "$count"; return; }
     done
 }
+# Runs the saver from frame 1900 at 5000 ticks, 16 ticks and 40 ms a frame, for 3 s, and stops it
+# there (SIGSTOP) with the output settled: HEADLESS-1 must show one of render-frames' frames of
+# that run exactly, past its tenth, black around it. $1 names the case, $2 the shots' name; the
+# frame shown is left in run_frames (empty for none), and the stopped saver for the caller.
+check_stopped_run() {
+    local run_start=$SECONDS most_frames
+    start_saver -frame 1900 -ticks 5000 -tick-step 16 -delay 40000
+    sleep 3
+    kill -STOP "$saver_pid"
+    most_frames=$(((SECONDS - run_start + 1) * 25 + 5))
+    settled_shot HEADLESS-1 "$RUN_DIR/$2-1.png"
+    run_frames=$(frames_shown_in "$RUN_DIR/$2-1.png" "$most_frames")
+    check "$1: stopped after 3 s of frames, HEADLESS-1 shows render-frames' frame of the run exactly, past its tenth" \
+        test "${run_frames:-0}" -gt 10
+    [ -n "$run_frames" ] || return
+    report "HEADLESS-1 shows frame $run_frames of the run"
+    expected_window 800 600 $((1900 + run_frames - 1)) $((5000 + 16 * (run_frames - 1))) 5000 \
+        "$RUN_DIR/expected-$2.png"
+    check "$1: and black around it" \
+        test "$(differing_pixels "$RUN_DIR/$2-1.png" "$RUN_DIR/expected-$2.png")" = 0
+}
 
 check "sway runs headless" start_sway
 
 # On its only output the frames are drawn straight into the buffer the compositor gave back, which
 # the saver keeps black where the frame it held lit a pixel: stopped in the middle of a run, the
 # output shows one of render-frames' frames of that run exactly, nothing of an older frame left.
-run_start=$SECONDS
-start_saver -frame 1900 -ticks 5000 -tick-step 16 -delay 40000
-sleep 3
-kill -STOP "$saver_pid"
-most_frames=$(((SECONDS - run_start + 1) * 25 + 5))
-settled_shot HEADLESS-1 "$RUN_DIR/alone-1.png"
-run_frames=$(frames_shown_in "$RUN_DIR/alone-1.png" "$most_frames")
-check "alone on one output, stopped after 3 s of frames drawn into its buffers, it shows render-frames' frame of the run exactly, past its tenth" \
-    test "${run_frames:-0}" -gt 10
-if [ -n "$run_frames" ]; then
-    report "HEADLESS-1 alone shows frame $run_frames of the run"
-    expected_window 800 600 $((1900 + run_frames - 1)) $((5000 + 16 * (run_frames - 1))) 5000 \
-        "$RUN_DIR/expected-alone.png"
-    check "and black around it" test "$(differing_pixels "$RUN_DIR/alone-1.png" "$RUN_DIR/expected-alone.png")" = 0
-fi
+check_stopped_run "alone on one output, drawn into its buffers" alone
 kill -CONT "$saver_pid"
 stop_saver
 swaymsg create_output >/dev/null
@@ -237,21 +244,9 @@ middle_of_frames_near() {
 # buffer that keeps what it showed two frames before shows no frame at all), and HEADLESS-3, at
 # 400 x 300, the middle of the same frame or one beside it.
 swaymsg 'output HEADLESS-3 mode --custom 400x300' >/dev/null
-run_start=$SECONDS
-start_saver -frame 1900 -ticks 5000 -tick-step 16 -delay 40000
-sleep 3
-kill -STOP "$saver_pid"
-most_frames=$(((SECONDS - run_start + 1) * 25 + 5))
-settled_shot HEADLESS-1 "$RUN_DIR/run-1.png"
-settled_shot HEADLESS-3 "$RUN_DIR/run-3.png"
-run_frames=$(frames_shown_in "$RUN_DIR/run-1.png" "$most_frames")
-check "stopped after 3 s of frames, HEADLESS-1 shows render-frames' frame of the run exactly, past its tenth" \
-    test "${run_frames:-0}" -gt 10
+check_stopped_run "on three outputs, copied into each" run
 if [ -n "$run_frames" ]; then
-    report "HEADLESS-1 shows frame $run_frames of the run"
-    expected_window 800 600 $((1900 + run_frames - 1)) $((5000 + 16 * (run_frames - 1))) 5000 \
-        "$RUN_DIR/expected-run.png"
-    check "and black around it" test "$(differing_pixels "$RUN_DIR/run-1.png" "$RUN_DIR/expected-run.png")" = 0
+    settled_shot HEADLESS-3 "$RUN_DIR/run-3.png"
     check "HEADLESS-3 (400 x 300) shows the middle of the same frame or one beside it, exactly" \
         middle_of_frames_near "$RUN_DIR/run-3.png" "$run_frames"
 fi
