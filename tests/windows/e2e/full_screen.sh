@@ -160,19 +160,27 @@ for stored in 1000000 4294967295; do
     expect "and a key press ends it" "$saver_exit" 0
 done
 
-# Each point lights at most one pixel, so 250 points light at most 250 of the frame square.
-# Pixels lit in the frame square of screenshot $1, in lit; frame_lit waits for at least $2.
+# Each point lights at most one pixel, so 250 points light at most 250 of the frame square. The
+# frame goes to the screen band by band, so a screenshot taken meanwhile may hold bands of two
+# frames and a point that crossed between them twice: screenshots are taken until one holds
+# between 100 and 250, for up to half a minute. A frame that lights more, or leaves pixels of an
+# older frame behind, never gives one.
+# Pixels lit in the frame square of screenshot $1, in lit.
 lit_in_square() {
     lit=$(convert "$1" -crop "480x480+$left+$top" +repage -fill white +opaque black \
         -format '%[fx:round(mean*w*h)]' info:)
 }
-frame_lit() { screenshot "$1" && lit_in_square "$1" && [ "$lit" -ge "$2" ]; }
+shots=0
+lit_as_250_points() {
+    shots=$((shots + 1))
+    screenshot "$1" && lit_in_square "$1" && [ "$lit" -ge 100 ] && [ "$lit" -le 250 ]
+}
 set_points 250
 start_saver "$dir" /s
 wait_x_window pellinscr.scr 20
-wait_until 30 frame_lit "$RUN_DIR/full-screen-250.png" 100
-echo "      $lit pixels lit by 250 points"
-check "250 points light at most 250 pixels, and some" test "$lit" -le 250 -a "$lit" -ge 100
+check "250 points light at most 250 pixels, and some" \
+    wait_until 30 lit_as_250_points "$RUN_DIR/full-screen-250.png"
+echo "      $lit pixels lit by 250 points, in screenshot $shots"
 xdotool mousemove 500 400 key a
 wait_saver_exit 15
 expect "and a key press ends it" "$saver_exit" 0
