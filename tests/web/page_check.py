@@ -113,31 +113,59 @@ def check_still_frames(browser, base, render_frames, folder):
 
 def check_moving_frames(browser, base, render_frames, folder):
     """A page that has drawn frame after frame, each put only where it changed, holds the last one
-    whole: read in one go with the frame's number and tick count, the canvas is render-frames'
-    frame, with no pixel left over from any earlier one."""
+    whole: read with the frame's number and tick count, the canvas is render-frames' frame, with
+    no pixel left over from any earlier one. The worker tells the number as it puts the frame,
+    and the canvas shows it a moment later, so a read that falls between the two is read again:
+    a pixel left over stays in every read."""
     for name, points, query in [('5000 points', 5000, 'frame=2000&ticks=1000'),
                                 ('5000 points, scalar', 5000, 'frame=5000&ticks=5&scalar'),
                                 ('1 point', 1, 'points=1&frame=300&ticks=9'),
                                 ('the preview', 5000, 'frame=7000&preview')]:
         page = browser.open(f'{base}/index.html?{query}')
         drawn = page.wait_for('window.saver && saver.framesDrawn >= 150', 30)
-        number, ticks, built, grey, text = page.evaluate(f"""(() => {{
-          const d = {CANVAS_PIXELS}('frame');
-          let grey = true, text = '';
-          for (let k = 0; k < d.length; k += 4) {{
-            if (d[k] !== d[k + 1] || d[k] !== d[k + 2] || d[k + 3] !== 255) grey = false;
-            text += String.fromCharCode(d[k]);
-          }}
-          return [(saver.nextFrameNumber - 1) >>> 0, saver.builtTicks, saver.framesBuilt, grey,
-                  btoa(text)];
-        }})()""")
+        for _ in range(5):
+            number, ticks, built, grey, text = page.evaluate(f"""(() => {{
+              const d = {CANVAS_PIXELS}('frame');
+              let grey = true, text = '';
+              for (let k = 0; k < d.length; k += 4) {{
+                if (d[k] !== d[k + 1] || d[k] !== d[k + 2] || d[k + 3] !== 255) grey = false;
+                text += String.fromCharCode(d[k]);
+              }}
+              return [(saver.nextFrameNumber - 1) >>> 0, saver.builtTicks, saver.framesBuilt,
+                      grey, btoa(text)];
+            }})()""")
+            expected = exported_frame(render_frames, folder, points, number, ticks,
+                                      'preview' in query)
+            differing = sum(a != b for a, b in zip(base64.b64decode(text), expected))
+            if differing == 0:
+                break
         page.close()
-        expected = exported_frame(render_frames, folder, points, number, ticks, 'preview' in query)
-        differing = sum(a != b for a, b in zip(base64.b64decode(text), expected))
         check(f'{name}: after {built} frames, the canvas'
               f' is render-frames\' frame {number}, pixel for pixel'
               + ('' if differing == 0 and grey else f' (all grey {grey}, {differing} pixels differ)'),
               drawn and grey and differing == 0)
+
+
+def check_hidden_page(browser, base):
+    """A page out of sight, behind another tab, builds no frames, and builds them again once it is
+    brought back."""
+    page = browser.open(f'{base}/index.html')
+    started = page.wait_for('window.saver && saver.framesBuilt >= 5')
+    other = browser.open(f'{base}/index.html?still')
+    browser.call('Target.activateTarget', {'targetId': other.target})
+    hidden = page.wait_for('document.hidden', 5)
+    before = page.evaluate('saver.framesBuilt')
+    # Nothing is to happen: a second is given for it not to. One frame may have been on its way
+    # as the page went out of sight.
+    time.sleep(1)
+    after = page.evaluate('saver.framesBuilt')
+    check(f'a page behind another tab builds no frames ({before}, then {after} a second later)',
+          started and hidden and after - before <= 1)
+    browser.call('Target.activateTarget', {'targetId': page.target})
+    check('and builds them again once it is brought back',
+          page.wait_for(f'!document.hidden && saver.framesBuilt > {after + 5}', 5))
+    other.close()
+    page.close()
 
 
 # Where the readout's top-left corner is from the top-left corner of ORIGIN, and whether it is hidden.
@@ -416,6 +444,7 @@ def main():
             check_narrow_window(browser, base, render_frames, folder, shots)
         check_live_page(browser, base, shots)
         check_rate_note(browser, base)
+        check_hidden_page(browser, base)
         check_addresses(browser, base)
         check_policy(browser, base)
         check('no page reported an error' + ''.join(f'\n      {p}' for p in browser.problems),
