@@ -34,6 +34,19 @@ def check(name, ok):
         print(f'FAIL  {name}', flush=True)
 
 
+def until(read, holds, timeout=10):
+    """What read() gives once holds() is true of it, or its last answer after timeout seconds.
+    The worker tells the page of a frame as it puts it on the canvas, and the canvas shows it a
+    moment later: what the canvas or the screen shows is read again until it holds. A fault, a
+    pixel wrong or left over, stays in every read."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = read()
+        if holds(answer) or time.monotonic() > deadline:
+            return answer
+        time.sleep(0.05)
+
+
 # A canvas's pixels, RGBA, rows top-down. They are read from a copy, drawn pixel for pixel, so
 # that the page's own canvases are never read back.
 CANVAS_PIXELS = """((id) => {
@@ -102,7 +115,8 @@ def check_still_frames(browser, base, render_frames, folder):
             page = browser.open(f'{base}/index.html?{query}')
             drawn = page.wait_for('window.saver && saver.framesDrawn >= 1')
             used = page.evaluate('saver.kernels')
-            grey, greys = canvas_greys(page) if drawn else (False, b'')
+            grey, greys = until(lambda: canvas_greys(page),
+                                lambda shown: shown[1] == expected) if drawn else (False, b'')
             differing = sum(a != b for a, b in zip(greys, expected)) if drawn else -1
             check(f'{name}, {kernels}: the canvas is render-frames\' frame, pixel for pixel'
                   + ('' if differing == 0 and grey and used == kernels
@@ -114,16 +128,15 @@ def check_still_frames(browser, base, render_frames, folder):
 def check_moving_frames(browser, base, render_frames, folder):
     """A page that has drawn frame after frame, each put only where it changed, holds the last one
     whole: read with the frame's number and tick count, the canvas is render-frames' frame, with
-    no pixel left over from any earlier one. The worker tells the number as it puts the frame,
-    and the canvas shows it a moment later, so a read that falls between the two is read again:
-    a pixel left over stays in every read."""
+    no pixel left over from any earlier one."""
     for name, points, query in [('5000 points', 5000, 'frame=2000&ticks=1000'),
                                 ('5000 points, scalar', 5000, 'frame=5000&ticks=5&scalar'),
                                 ('1 point', 1, 'points=1&frame=300&ticks=9'),
                                 ('the preview', 5000, 'frame=7000&preview')]:
         page = browser.open(f'{base}/index.html?{query}')
         drawn = page.wait_for('window.saver && saver.framesDrawn >= 150', 30)
-        for _ in range(5):
+
+        def read():
             number, ticks, built, grey, text = page.evaluate(f"""(() => {{
               const d = {CANVAS_PIXELS}('frame');
               let grey = true, text = '';
@@ -137,8 +150,9 @@ def check_moving_frames(browser, base, render_frames, folder):
             expected = exported_frame(render_frames, folder, points, number, ticks,
                                       'preview' in query)
             differing = sum(a != b for a, b in zip(base64.b64decode(text), expected))
-            if differing == 0:
-                break
+            return number, built, grey, differing
+
+        number, built, grey, differing = until(read, lambda answer: answer[3] == 0)
         page.close()
         check(f'{name}: after {built} frames, the canvas'
               f' is render-frames\' frame {number}, pixel for pixel'
@@ -185,7 +199,8 @@ def check_on_screen(base, render_frames, folder):
         try:
             page = browser.open(f'{base}/index.html?points=5000&frame=2100&ticks=5000&still')
             page.wait_for('window.saver && saver.framesDrawn >= 1')
-            width, height, reds = page.screenshot_reds('#frame')
+            width, height, reds = until(lambda: page.screenshot_reds('#frame'),
+                                        lambda shot: shot[2] == expected)
             differing = sum(a != b for a, b in zip(reds, expected))
             check(f'at a display scale of {scale}, the screen shows the frame in 480 x 480 of its '
                   f'pixels, each one render-frames\' ({width} x {height}, {differing} differ)',
@@ -233,10 +248,14 @@ def check_narrow_window(browser, base, render_frames, folder, shots):
               f'{inside} inside the scroll bar)',
               width <= 400 and scroll <= inside)
         check_header(page, f'{width} pixels wide')
-        shown, height, reds = page.screenshot_reds('#stage')
-        left = (FrameSize - shown) // 2
-        middle = b''.join(expected[row * FrameSize + left:row * FrameSize + left + shown]
-                          for row in range(FrameSize))
+        def middle_of(shown):
+            left = (FrameSize - shown) // 2
+            return b''.join(expected[row * FrameSize + left:row * FrameSize + left + shown]
+                            for row in range(FrameSize))
+
+        shown, height, reds = until(lambda: page.screenshot_reds('#stage'),
+                                    lambda shot: shot[2] == middle_of(shot[0]))
+        middle = middle_of(shown)
         differing = sum(a != b for a, b in zip(reds, middle))
         check(f'the frame\'s middle {shown} columns show, each pixel render-frames\' '
               f'({shown} x {height}, {differing} differ)',
@@ -296,12 +315,12 @@ def check_live_page(browser, base, shots):
           == [99999, '99999'])
     built = page.evaluate('saver.framesBuilt')
     page.wait_for(f'saver.framesBuilt > {built + 1}')
-    many = lit_pixels(page)
+    many = until(lambda: lit_pixels(page), lambda lit: lit > 20000)
     check(f'and the frame holds tens of thousands of lit pixels ({many})', many > 20000)
     page.press('Home', 'Home', 36)
     built = page.evaluate('saver.framesBuilt')
     page.wait_for(f'saver.framesBuilt > {built + 1}')
-    one = lit_pixels(page)
+    one = until(lambda: lit_pixels(page), lambda lit: lit <= 1)
     check(f'Home gives one point, one lit pixel at most ({one})',
           page.evaluate('saver.points') == 1 and one <= 1)
     page.press('ArrowRight', 'ArrowRight', 39)
