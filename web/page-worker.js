@@ -12,7 +12,7 @@ let exports = null;
 let start = null;  // what the address sets, as readAddress gives it
 let frameContext = null, readoutContext = null;
 // What the controls set, and what has been drawn.
-const saver = { points: 0, rate: 0, readout: false };
+const settings = { points: 0, rate: 0, readout: false };
 const drawn = {
   framesDrawn: 0,   // pictures put on the canvas
   framesBuilt: 0,   // frames built since the start
@@ -82,7 +82,7 @@ function report() {
 
 // Seeds the points and puts the schedule at the frame due next.
 function startFrames() {
-  exports.StartFrames(saver.points, drawn.nextFrameNumber >>> 0, start.preview ? 1 : 0);
+  exports.StartFrames(settings.points, drawn.nextFrameNumber >>> 0, start.preview ? 1 : 0);
 }
 
 function buildFrame(ticks) {
@@ -147,7 +147,7 @@ function step(stamp) {
   const t = pageTime();
   let shown = false;
   if (!start.still && t >= nextFrame) {
-    const interval = 1000 / saver.rate;
+    const interval = 1000 / settings.rate;
     // Due times move on by whole intervals, so that the rate holds between the display's
     // frames; after a pause (a hidden page asks for no frames) they start again from now.
     nextFrame = t - nextFrame > interval ? t + interval : nextFrame + interval;
@@ -155,7 +155,7 @@ function step(stamp) {
     drawPicture();
     shown = true;
   }
-  if (saver.readout && t >= nextReadout) {
+  if (settings.readout && t >= nextReadout) {
     exports.UpdateReadout(t >>> 0);
     nextReadout = t + ReadoutPeriod;
     drawReadout();
@@ -172,7 +172,7 @@ let stepAsked = false;
 function askForStep() {
   if (hidden || start === null) return;
   const due = Math.min(start.still ? Infinity : nextFrame,
-                       saver.readout ? nextReadout : Infinity);
+                       settings.readout ? nextReadout : Infinity);
   if (due === Infinity || stepAsked) return;
   stepAsked = true;
   setTimeout(() => requestAnimationFrame((stamp) => {
@@ -186,7 +186,7 @@ function askForStep() {
 const messages = {
   start: run,
   points(points) {
-    saver.points = points;
+    settings.points = points;
     if (start.still) {
       buildStill();
     } else {
@@ -196,14 +196,14 @@ const messages = {
     report();
   },
   rate(rate) {
-    saver.rate = rate;
+    settings.rate = rate;
   },
   hidden(isHidden) {
     hidden = isHidden;
     askForStep();
   },
   readout(on) {
-    saver.readout = on;
+    settings.readout = on;
     if (on) {
       exports.StartReadout(pageTime() >>> 0);
       nextReadout = pageTime() + ReadoutPeriod;
@@ -229,13 +229,13 @@ async function run({ search, pageNow, pageHidden, frame, readout }) {
     postMessage({ kind: 'failed', message: error.message });
     return;
   }
-  Object.assign(saver, { points: start.points, rate: start.rate, readout: start.readout });
+  Object.assign(settings, { points: start.points, rate: start.rate, readout: start.readout });
   drawn.nextFrameNumber = start.frame;
   readout.width = exports.ReadoutPictureWidth();
   readout.height = exports.ReadoutPictureHeight();
   frameContext = frame.getContext('2d', { alpha: false });
   readoutContext = readout.getContext('2d', { alpha: false });
-  postMessage({ kind: 'started', notes, still: start.still, settings: saver, drawn,
+  postMessage({ kind: 'started', notes, still: start.still, settings, drawn,
                 kernels: simd && !start.scalar ? 'simd' : 'scalar',
                 readoutSize: [readout.width, readout.height] });
   const t = pageTime();
@@ -246,7 +246,7 @@ async function run({ search, pageNow, pageHidden, frame, readout }) {
   } else {
     startFrames();
     buildFrame(ticksAt(t));
-    nextFrame = t + 1000 / saver.rate;
+    nextFrame = t + 1000 / settings.rate;
   }
   drawPicture();
   drawReadout();
