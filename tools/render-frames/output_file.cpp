@@ -1,6 +1,6 @@
 // The safe write of render-frames' output: the signal handler that removes a pending temporary
-// file, the following of symbolic links to the file written (only where the system would follow
-// them), and OutputFile itself.
+// file, the walk of the output path that follows its symbolic links, folders' included (only
+// where the system would follow them), and OutputFile itself.
 #include "tools/render-frames/output_file.h"
 
 #include <fcntl.h>
@@ -69,35 +69,91 @@ bool MayFollow(const std::string& path, const struct stat& link) {
 // How following the links from a path ended.
 enum class Chain { Ends, Fails, Refused };
 
-// Follows the symbolic links from `given` to the file the chain ends at, each link's text read
-// relative to the link's own directory, and puts that file's path in `target`. `exists` tells
-// whether it is there, and `info` is its status if so. On failure `cause` is the errno; a link
-// that MayFollow refuses stops the chain with its path in `target`.
+// The names of `path`, pushed onto `pending` so that the first is at its back, the next taken;
+// empty names and "." are left out.
+void PushNames(const std::string& path, std::vector<std::string>& pending) {
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        std::string name = path.substr(start, end - start);
+        if (!name.empty() && name != ".") names.push_back(std::move(name));
+        start = end + 1;
+    }
+    pending.insert(pending.end(), names.rbegin(), names.rend());
+}
+
+// A path from the names walked, and one more when `name` is not empty.
+std::string Joined(bool absolute, const std::vector<std::string>& walked, const std::string& name) {
+    std::string path = absolute ? "/" : "";
+    for (const std::string& part : walked) path += part + "/";
+    if (!name.empty()) return path + name;
+    if (path.size() > 1) path.pop_back();
+    return path.empty() ? "." : path;
+}
+
+// Walks `given` name by name, as the system resolves a path, and follows every symbolic link met
+// on the way, folders' included, each link's text read relative to the link's own directory; puts
+// the path of the file the walk ends at, with no link left in it, in `target`. `exists` tells
+// whether that file is there, and `info` is its status if so. A link that MayFollow refuses stops
+// the walk with its path in `target`, wherever in the path it stands: another user's link to a
+// folder leads the write astray as surely as one to the file. On failure `cause` is the errno.
 Chain FollowLinks(const std::string& given, std::string& target, bool& exists, struct stat& info,
                   int& cause) {
-    target = given;
-    for (int links = 0;; ++links) {
+    bool absolute = !given.empty() && given[0] == '/';
+    std::vector<std::string> walked;   // folders, none of them a link, or ".." above the start
+    std::vector<std::string> pending;  // names still to walk, the next one last
+    PushNames(given, pending);
+    exists = false;
+    for (int links = 0; !pending.empty();) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == "..") {
+            // Every folder walked is a real one, so its parent is the one above it in the path.
+            if (!walked.empty() && walked.back() != "..") {
+                walked.pop_back();
+            } else if (!absolute) {
+                walked.push_back(name);
+            }
+            continue;
+        }
+        target = Joined(absolute, walked, name);
         if (lstat(target.c_str(), &info) != 0) {
             cause = errno;
-            exists = false;
-            return cause == ENOENT ? Chain::Ends : Chain::Fails;
+            return cause == ENOENT && pending.empty() ? Chain::Ends : Chain::Fails;
         }
-        exists = true;
-        if (!S_ISLNK(info.st_mode)) return Chain::Ends;
-        if (!MayFollow(target, info)) return Chain::Refused;
-        if (links == MaxLinks) {
-            cause = ELOOP;
+        if (S_ISLNK(info.st_mode)) {
+            if (!MayFollow(target, info)) return Chain::Refused;
+            if (++links > MaxLinks) {
+                cause = ELOOP;
+                return Chain::Fails;
+            }
+            char text[PATH_MAX];
+            const ssize_t length = readlink(target.c_str(), text, sizeof text);
+            if (length < 0 || length == static_cast<ssize_t>(sizeof text)) {
+                cause = length < 0 ? errno : ENAMETOOLONG;
+                return Chain::Fails;
+            }
+            if (length > 0 && text[0] == '/') {
+                absolute = true;
+                walked.clear();
+            }
+            PushNames(std::string(text, static_cast<std::size_t>(length)), pending);
+            continue;
+        }
+        if (!pending.empty() && !S_ISDIR(info.st_mode)) {
+            cause = ENOTDIR;
             return Chain::Fails;
         }
-        char text[PATH_MAX];
-        const ssize_t length = readlink(target.c_str(), text, sizeof text);
-        if (length < 0 || length == static_cast<ssize_t>(sizeof text)) {
-            cause = length < 0 ? errno : ENAMETOOLONG;
-            return Chain::Fails;
-        }
-        const std::string link(text, static_cast<std::size_t>(length));
-        target = link[0] == '/' ? link : DirectoryOf(target) + link;
+        walked.push_back(name);
     }
+    // What the walk ended at, taken again: the last name may have been "..".
+    target = Joined(absolute, walked, "");
+    if (lstat(target.c_str(), &info) != 0) {
+        cause = errno;
+        return Chain::Fails;
+    }
+    exists = true;
+    return Chain::Ends;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ void SetUpSignals();
 // written costs no rendering. A symbolic link is written through, and stays a link, unless it is
 // another user's in a sticky world-writable directory that user does not own: such a link is
 // refused, as the system refuses to follow it (fs.protected_symlinks), whatever the system's
-// own setting. A regular file, or a name not yet taken, is written through a hidden temporary
+// own setting, and wherever it stands in the path, a folder's link as much as the file's. A regular file, or a name not yet taken, is written through a hidden temporary
 // file beside it, renamed over it only when complete (destruction without a commit removes it);
 // the replacement keeps the old file's permission bits, a new file gets 0666 less the umask.
 // Anything else that exists, such as a device or a FIFO, cannot be replaced by renaming and is

@@ -405,31 +405,41 @@ TEST_F(RenderFramesRun, LinksAreWrittenThroughAndStayLinks) {
 
 TEST_F(RenderFramesRun, LinksOfOtherUsersInASharedDirectoryAreFollowedOnlyAsTheKernelWould) {
     // Run by root, a link made by another user in a sticky world-writable directory such as /tmp
-    // must not lead the write to a file of root's choosing; anywhere else, or when the link is
-    // the caller's or the directory owner's, it is written through as usual.
+    // must not lead the write to a file or a folder of root's choosing, wherever in the path it
+    // stands; anywhere else, or when the link is the caller's or the directory owner's, it is
+    // written through as usual.
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links to another user";
     const passwd* nobody = getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     const uid_t other = nobody->pw_uid;
     const uid_t me = geteuid();
+    // Where the link stands: as the file written, or as a folder of the path, the link
+    // "DIR/folder" to a private folder of the caller's and the path "DIR/folder/picture.pgm".
+    enum class Link { File, Folder };
     struct Case {
         const char* dir;
         mode_t dirMode;
         uid_t dirOwner, linkOwner;
+        Link link;
         bool viaHop;         // reached through the caller's own link in the same directory first
         const char* device;  // what the link names instead of a file here, if anything
         bool fileExists;
         bool followed;
     };
     const Case cases[] = {
-        {"shared", 01777, me, other, false, nullptr, true, false},
-        {"shared-hop", 01777, me, other, true, nullptr, true, false},
-        {"shared-dangling", 01777, me, other, false, nullptr, false, false},
-        {"shared-device", 01777, me, other, false, "/dev/null", false, false},
-        {"shared-mine", 01777, me, me, false, nullptr, true, true},
-        {"shared-owners", 01777, other, other, false, nullptr, true, true},
-        {"not-sticky", 0777, me, other, false, nullptr, true, true},
-        {"sticky-not-world", 01775, me, other, false, nullptr, true, true},
+        {"shared", 01777, me, other, Link::File, false, nullptr, true, false},
+        {"shared-hop", 01777, me, other, Link::File, true, nullptr, true, false},
+        {"shared-dangling", 01777, me, other, Link::File, false, nullptr, false, false},
+        {"shared-device", 01777, me, other, Link::File, false, "/dev/null", false, false},
+        {"shared-mine", 01777, me, me, Link::File, false, nullptr, true, true},
+        {"shared-owners", 01777, other, other, Link::File, false, nullptr, true, true},
+        {"not-sticky", 0777, me, other, Link::File, false, nullptr, true, true},
+        {"sticky-not-world", 01775, me, other, Link::File, false, nullptr, true, true},
+        {"shared-folder", 01777, me, other, Link::Folder, false, nullptr, true, false},
+        {"shared-folder-new-file", 01777, me, other, Link::Folder, false, nullptr, false, false},
+        {"shared-folder-hop", 01777, me, other, Link::Folder, true, nullptr, true, false},
+        {"shared-folder-mine", 01777, me, me, Link::Folder, false, nullptr, true, true},
+        {"not-sticky-folder", 0777, me, other, Link::Folder, false, nullptr, false, true},
     };
     const Picture expected = ReferencePicture(5000, 0, 0);
     for (const Case& c : cases) {
@@ -438,21 +448,33 @@ TEST_F(RenderFramesRun, LinksOfOtherUsersInASharedDirectoryAreFollowedOnlyAsTheK
         fs::create_directory(dir);
         ASSERT_EQ(chmod(dir.c_str(), c.dirMode), 0);
         ASSERT_EQ(chown(dir.c_str(), c.dirOwner, static_cast<gid_t>(-1)), 0);
-        // A root-only file that a refused run must leave as it is.
-        const fs::path file = Work() / (std::string(c.dir) + "-target.pgm");
+        // A root-only file, or a root-only folder, that a refused run must leave as it is.
+        const bool folder = c.link == Link::Folder;
+        const fs::path privateDir = Work() / (std::string(c.dir) + "-private");
+        if (folder) {
+            fs::create_directory(privateDir);
+            ASSERT_EQ(chmod(privateDir.c_str(), 0700), 0);
+        }
+        const fs::path file =
+            folder ? privateDir / "picture.pgm" : Work() / (std::string(c.dir) + "-target.pgm");
         if (c.fileExists) {
             std::ofstream(file) << "secret";
             ASSERT_EQ(chmod(file.c_str(), 0600), 0);
         }
-        const fs::path pointsTo = c.device != nullptr ? fs::path(c.device) : file;
-        const fs::path link = dir / (c.viaHop ? "hop.pgm" : "picture.pgm");
+        const fs::path pointsTo = c.device != nullptr ? fs::path(c.device)
+                                  : folder            ? privateDir
+                                                      : file;
+        const std::string name = folder ? "folder" : "picture.pgm";
+        const fs::path link = dir / (c.viaHop ? "hop" : name);
         fs::create_symlink(pointsTo, link);
         ASSERT_EQ(lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
-        if (c.viaHop) fs::create_symlink("hop.pgm", dir / "picture.pgm");
+        if (c.viaHop) fs::create_symlink("hop", dir / name);
         const std::set<std::string> before = WorkFiles();
+        const std::string given =
+            std::string(c.dir) + (folder ? "/folder/picture.pgm" : "/picture.pgm");
 
-        const RunResult result = Run({"--out", std::string(c.dir) + "/picture.pgm"});
-        EXPECT_TRUE(fs::is_symlink(dir / "picture.pgm"));
+        const RunResult result = Run({"--out", given});
+        EXPECT_TRUE(fs::is_symlink(dir / name));
         if (c.followed) {
             EXPECT_EQ(result.status, 0) << result.err;
             EXPECT_EQ(result.err, "");
@@ -460,8 +482,7 @@ TEST_F(RenderFramesRun, LinksOfOtherUsersInASharedDirectoryAreFollowedOnlyAsTheK
         } else {
             EXPECT_EQ(result.status, 2);
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-            EXPECT_NE(result.err.find("cannot write '" + std::string(c.dir) +
-                                      "/picture.pgm': not following"),
+            EXPECT_NE(result.err.find("cannot write '" + given + "': not following"),
                       std::string::npos)
                 << result.err;
             if (c.fileExists) {
@@ -474,6 +495,10 @@ TEST_F(RenderFramesRun, LinksOfOtherUsersInASharedDirectoryAreFollowedOnlyAsTheK
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
                   c.viaHop ? 2 : 1);
+        if (folder) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(privateDir), fs::directory_iterator()),
+                      c.fileExists || c.followed ? 1 : 0);
+        }
     }
 }
 
