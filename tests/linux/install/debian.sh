@@ -1,22 +1,55 @@
 #!/usr/bin/env bash
 # The Debian package of pellinscr, as a Debian or Ubuntu user meets it: built by CPack, checked by
-# lintian, installed with apt-get from the file, the installed program run on a virtual screen,
-# then removed with nothing of it left. It installs and removes the package on this machine (as
-# root, or through sudo), so it stops at once when a pellinscr package is installed already.
+# lintian, then installed with apt-get from the file, the installed program run on a virtual screen,
+# and removed with nothing of it left, all in a throwaway root: an overlay over this machine's own
+# file system, in a mount namespace of the check's own, where a pellinscr the machine has is purged
+# first. So the check passes whether or not this machine has pellinscr installed, and it checks
+# that the machine's own install, or its absence, is left as it was. What the root changed goes
+# with the namespace when the check ends. It needs root for that, and as another user runs itself
+# through sudo, building the package as that user.
 set -uo pipefail
+
+# The rest runs in the namespace: the mounts it makes are seen by it alone and go when it ends.
+if [ -z "${PELLINSCR_PACKAGE_NAMESPACE:-}" ]; then
+    if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+    exec "${sudo[@]}" env PELLINSCR_PACKAGE_NAMESPACE=1 PELLINSCR_PACKAGE_BUILDER="$(id -un)" \
+        unshare --mount --propagation private -- "$0" "$@"
+fi
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
+as_builder=()
+[ "${PELLINSCR_PACKAGE_BUILDER:-root}" = root ] || as_builder=(runuser -u "$PELLINSCR_PACKAGE_BUILDER" --)
 
-if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-installed() { dpkg-query -W -f='${Status}' pellinscr 2>/dev/null | grep -q 'install ok installed'; }
-if installed; then
-    echo "A pellinscr package is installed already: remove it first (apt-get remove pellinscr)."
-    exit 1
-fi
-remove_package() {
-    installed && "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq pellinscr >>"$RUN_DIR/apt.log" 2>&1
+# This machine's own pellinscr as dpkg records it (or that it has none), and each of its files:
+# type, mode, owner, size and checksum.
+own_install() {
+    local path
+    dpkg -s pellinscr 2>&1
+    dpkg-query -L pellinscr 2>/dev/null | while IFS= read -r path; do
+        if [ -d "$path" ] && [ ! -L "$path" ]; then
+            echo "$path directory"
+        else
+            stat -c '%n %F %a %U:%G %s' "$path" 2>&1
+            [ -f "$path" ] && sha256sum <"$path"
+        fi
+    done
 }
-trap 'remove_package; cleanup_x11' EXIT
+own_install >"$RUN_DIR/own-install-before.txt"
+
+# The throwaway root: a tmpfs holds the overlay's changes, over / as it is; the kernel's file
+# systems and the X server's sockets are bound in.
+root_base="$RUN_DIR/root"
+root="$root_base/merged"
+drop_root() { mountpoint -q "$root_base" && umount --recursive --lazy "$root_base"; }
+trap 'cleanup_x11; drop_root' EXIT
+mkdir -p "$root_base"
+mount -t tmpfs pellinscr-root "$root_base"
+mkdir "$root_base/upper" "$root_base/work" "$root"
+mount -t overlay pellinscr-root -o "lowerdir=/,upperdir=$root_base/upper,workdir=$root_base/work" "$root" ||
+    { echo "The throwaway root could not be made (an overlay over /)."; exit 1; }
+for dir in proc sys dev; do mount --rbind "/$dir" "$root/$dir"; done
+in_root() { chroot "$root" env DEBIAN_FRONTEND=noninteractive "$@"; }
+installed() { in_root dpkg-query -W -f='${Status}' pellinscr 2>/dev/null | grep -q 'install ok installed'; }
 
 # What Debian's hardening leaves in a program, as readelf shows it: every symbol bound at start,
 # so that the relocated data can be made read-only (full RELRO); position-independent code; stack
@@ -37,7 +70,7 @@ hardened="bind-now relro pie stack-protector fortify"
 version=$(sed -n 's/^project(PellinScr VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb="$PWD/$BUILD_DIR/package/pellinscr_${version}-1_$(dpkg --print-architecture).deb"
 rm -f "$deb"
-cmake --build "$BUILD_DIR" --target package >"$RUN_DIR/package.log" 2>&1
+"${as_builder[@]}" cmake --build "$BUILD_DIR" --target package >"$RUN_DIR/package.log" 2>&1
 check "the package is built as pellinscr_${version}-1_<arch>.deb" test -s "$deb"
 
 # lintian exits non-zero on any error; warnings and notes are shown, not failed, but for the
@@ -54,29 +87,41 @@ expect "it holds the program, its settings description, man page, copyright and 
     /usr/libexec/xscreensaver/pellinscr /usr/share/doc/pellinscr/changelog.Debian.gz /usr/share/doc/pellinscr/copyright \
     /usr/share/man/man6/pellinscr.6.gz /usr/share/xscreensaver/config/pellinscr.xml)"
 
-# Installed as the README says, by apt-get from the file.
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$RUN_DIR/apt.log" 2>&1
+# Installed as the README says, by apt-get from the file, into a root that has no pellinscr.
+in_root dpkg --purge pellinscr >"$RUN_DIR/apt.log" 2>&1
+check "the throwaway root has no pellinscr of this machine's" test "$(installed && echo yes)" = ""
+cp "$deb" "$root/tmp/"
+in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >>"$RUN_DIR/apt.log" 2>&1
 check "apt-get installs it" installed
 program=/usr/libexec/xscreensaver/pellinscr
-check "the installed program is stripped" test -z "$(readelf -S "$program" | grep -E '\.debug_|\.symtab')"
-expect "it is built hardened" "$(hardening "$program")" "$hardened"
+check "the installed program is stripped" test -z "$(readelf -S "$root$program" | grep -E '\.debug_|\.symtab')"
+expect "it is built hardened" "$(hardening "$root$program")" "$hardened"
 expect "and so is render-frames" "$(hardening "$RENDER_FRAMES")" "$hardened"
-check "it is under half a megabyte, as the README says" test "$(stat -c %s "$program")" -lt 524288
-report "installed program: $(stat -c %s "$program") bytes, package: $(stat -c %s "$deb") bytes"
-check "the installed program answers --help" sh -c "'$program' --help | grep -q -- -points"
-expect "man finds its page" "$(man -w pellinscr 2>/dev/null)" /usr/share/man/man6/pellinscr.6.gz
+check "it is under half a megabyte, as the README says" test "$(stat -c %s "$root$program")" -lt 524288
+report "installed program: $(stat -c %s "$root$program") bytes, package: $(stat -c %s "$deb") bytes"
+answers_help() { in_root "$program" --help | grep -q -- -points; }
+check "the installed program answers --help" answers_help
+expect "man finds its page" "$(in_root man -w pellinscr 2>/dev/null)" /usr/share/man/man6/pellinscr.6.gz
 
-# The installed program shows the frame on a virtual screen, exactly as render-frames builds it.
+# The installed program shows the frame on a virtual screen, exactly as render-frames builds it:
+# the X server runs outside the root, its sockets bound into it.
 open_screen
-SAVER=$program
+mkdir -p "$root/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+installed_saver() { exec chroot "$root" "$program" "$@"; }
+SAVER=installed_saver
 start_saver -root -frame 5500 -ticks 4321 -still
 expected_window 1024 768 5500 4321 5000 "$RUN_DIR/expected.png"
 check "the installed program shows the frame on the root window" wait_for_picture root "$RUN_DIR/expected.png" 10
 stop_saver
 
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq pellinscr >>"$RUN_DIR/apt.log" 2>&1
-check "apt-get removes it" test "$(dpkg-query -W -f='${Status}' pellinscr 2>/dev/null | grep -c 'install ok')" -eq 0
-left=$(for f in $contents /usr/share/doc/pellinscr; do [ -e "$f" ] && echo "$f"; done)
+in_root apt-get remove --purge -y -qq pellinscr >>"$RUN_DIR/apt.log" 2>&1
+check "apt-get removes it" test "$(in_root dpkg-query -W -f='${Status}' pellinscr 2>/dev/null | grep -c 'install ok')" -eq 0
+left=$(for f in $contents /usr/share/doc/pellinscr; do [ -e "$root$f" ] && echo "$f"; done)
 expect "nothing of it is left" "$left" ""
+
+own_install >"$RUN_DIR/own-install-after.txt"
+check "the machine's own install is left as it was" \
+    diff "$RUN_DIR/own-install-before.txt" "$RUN_DIR/own-install-after.txt"
 
 finish
