@@ -44,3 +44,16 @@ FramePart ShownOn(const FrameBlit& blit, const FramePart& part) {
             std::min(part.right, blit.frameX + blit.width),
             std::min(part.bottom, blit.frameY + blit.height)};
 }
+
+int PartsShown(const FrameBlit* blits, int blitCount, const FrameParts& parts, ShownPart* out) {
+    int count = 0;
+    for (int k = 0; k < blitCount; ++k) {
+        const FrameBlit& b = blits[k];
+        for (const FramePart& band : parts.band) {
+            const FramePart p = ShownOn(b, band);
+            if (p.left >= p.right || p.top >= p.bottom) continue;
+            out[count++] = {p, b.x + p.left - b.frameX, b.y + p.top - b.frameY};
+        }
+    }
+    return count;
+}

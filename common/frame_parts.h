@@ -36,3 +36,15 @@ FrameParts Union(const FrameParts& a, const FrameParts& b);
 // What a monitor's copy of the frame shows of the part, in the frame's coordinates; empty when
 // it shows none of it.
 FramePart ShownOn(const FrameBlit& blit, const FramePart& part);
+
+// A piece of the frame that a monitor's copy shows: the part of the frame, not empty, and where
+// its top-left corner lands in the window (or buffer) the copy is in.
+struct ShownPart {
+    FramePart part;
+    std::int32_t x, y;
+};
+
+// Every piece of the parts that the copies show, copy by copy and band by band, the empty ones
+// left out, written into `out`, which has room for blitCount x Bands; returns how many. What a
+// front end sends, or tells the compositor it changed, when the frame changes in those parts.
+int PartsShown(const FrameBlit* blits, int blitCount, const FrameParts& parts, ShownPart* out);

@@ -193,8 +193,16 @@ bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const 
     return options.wayland || (set(waylandDisplay) && !x11Asked);
 }
 
-std::uint32_t FrameTickCount(const SaverOptions& options, std::uint32_t start,
-                             std::uint32_t framesBefore, std::uint32_t now) {
-    const std::uint32_t first = options.ticksGiven ? options.firstTicks : start;
-    return options.tickStepGiven ? first + framesBefore * options.tickStep : first + (now - start);
+PaceSettings PaceOf(const SaverOptions& options) {
+    PaceSettings pace;
+    pace.delay = options.delay;
+    pace.still = options.still;
+    pace.count = options.count;
+    pace.readout = options.fps;
+    pace.readoutPeriod = ReadoutPeriod;
+    pace.ticksGiven = options.ticksGiven;
+    pace.firstTicks = options.firstTicks;
+    pace.tickStepGiven = options.tickStepGiven;
+    pace.tickStep = options.tickStep;
+    return pace;
 }

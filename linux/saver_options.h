@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/saver_pace.h"
+
 // The points and delay the program accepts, and the pace it keeps without -delay.
 inline constexpr std::uint32_t MaxSaverPoints = 99999;
 inline constexpr std::uint32_t DefaultDelay = 20000;  // microseconds: 50 frames a second
@@ -70,12 +72,8 @@ bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarge
 // X11 ways to a window: -window-id, XSCREENSAVER_WINDOW (`handedOver`), -root or -display.
 bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const char* handedOver);
 
-// The tick count of a frame that `framesBefore` frames of the run came before, built at the tick
-// count `now`, in a run that started at the tick count `start`: the first frame's is -ticks, or
-// `start`; each later one is -tick-step on from the one before, or as far on from the first as
-// time has passed since the start.
-std::uint32_t FrameTickCount(const SaverOptions& options, std::uint32_t start,
-                             std::uint32_t framesBefore, std::uint32_t now);
+// The pace the options ask for: -delay, -still, -count, -fps, -ticks and -tick-step.
+PaceSettings PaceOf(const SaverOptions& options);
 
 // The line that says why the display `name` (as Xlib resolves it: empty when DISPLAY is unset and
 // no -display was given) could not be opened.

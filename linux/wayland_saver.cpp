@@ -18,6 +18,7 @@
 #include "common/fps_text.h"
 #include "common/frame_parts.h"
 #include "common/readout_glyphs.h"
+#include "common/saver_pace.h"
 #include "common/screen_layout.h"
 #include "linux/ending_signals.h"
 #include "linux/frame_placement.h"
@@ -235,13 +236,12 @@ void Show(Screen& s, Buffer& b, bool readout) {
     if (b.blank) {
         wl_surface_damage_buffer(s.surface, 0, 0, s.width, s.height);
     } else {
-        const FrameParts changed = Union(s.shownParts, litParts);
-        for (const FramePart& band : changed.band) {
-            const FramePart part = ShownOn(blit, band);
-            if (part.left >= part.right || part.top >= part.bottom) continue;
-            wl_surface_damage_buffer(s.surface, blit.x + part.left - blit.frameX,
-                                     blit.y + part.top - blit.frameY, part.right - part.left,
-                                     part.bottom - part.top);
+        ShownPart changed[Bands];
+        const int count = PartsShown(&blit, 1, Union(s.shownParts, litParts), changed);
+        for (int k = 0; k < count; ++k) {
+            const FramePart& p = changed[k].part;
+            wl_surface_damage_buffer(s.surface, changed[k].x, changed[k].y, p.right - p.left,
+                                     p.bottom - p.top);
         }
         if (readout) {
             wl_surface_damage_buffer(s.surface, picture.readoutX, picture.readoutY,
@@ -616,60 +616,42 @@ bool RunEnded() {
 
 void RunFrames(const SaverOptions& options) {
     const std::uint64_t start = NowMicros();
-    const std::uint32_t startTicks = TickCount(start);
-    lastFpsTicks = startTicks;
-    std::uint64_t nextFrame = start, nextReadout = start + ReadoutPeriod;
-    std::uint32_t framesBuilt = 0;
+    lastFpsTicks = TickCount(start);
+    SaverPace pace(PaceOf(options), start, lastFpsTicks);
 
     while (!RunEnded()) {
         const std::uint64_t now = NowMicros();
-        if (options.still) {
-            if (frame == nullptr) {
+        // A moving frame only for a screen that can show it: a hidden output asks for no frame.
+        const PaceStep step = pace.Take(now, TickCount(now), AnyScreenReady());
+        if (step.frame) {
+            if (options.still) {
                 SeekRenderer(options.firstFrame);
-                Build(FrameTickCount(options, startTicks, 0, startTicks), options);
-                frameNumber = 1;
+            } else {
+                framesSinceFps.fetch_add(1);
             }
-        } else if (now >= nextFrame && AnyScreenReady()) {
-            // Only for a screen that can show it: a hidden output asks for no frame.
-            nextFrame = now + options.delay;
-            framesSinceFps.fetch_add(1);
-            Build(FrameTickCount(options, startTicks, framesBuilt, TickCount(now)), options);
+            Build(step.ticks, options);
             ++frameNumber;
-            ++framesBuilt;
         }
-        if (options.fps && now >= nextReadout) {
+        if (step.readout) {
             UpdateFpsText(TickCount(now));
-            nextReadout = now + ReadoutPeriod;
             showReadout = true;
             if (options.still) frameNumber++;  // the same frame, shown again with the new rate
         }
         ShowFrame();
-        if (options.count != 0 && framesBuilt == options.count) {
+        if (pace.Finished()) {
             wl_display_roundtrip(display);  // the last frame reaches the compositor
             return;
         }
 
-        const std::uint64_t after = NowMicros();
-        std::int64_t wait = -1;
-        const auto sooner = [&](std::uint64_t due) {
-            const std::int64_t until = due > after ? static_cast<std::int64_t>(due - after) : 0;
-            wait = wait < 0 ? until : std::min(wait, until);
-        };
         // Until the next frame is due, soon, it only sleeps: the compositor gives back the buffers
         // and asks for the frame meanwhile. Once it is due, or when it is far off, it listens,
         // until then or, with no screen to take a frame, until one can. It listens too while the
         // seat has no keyboard: one that comes may be gone again within milliseconds (a virtual
         // keyboard made for one key), and its key is only heard through a keyboard taken at once.
-        bool listen = true;
-        if (!options.still && keyboard != nullptr && after < nextFrame &&
-            nextFrame - after <= DeafSleep) {
-            sooner(nextFrame);
-            listen = false;
-        } else if (!options.still && AnyScreenReady()) {
-            sooner(nextFrame);
-        }
-        if (options.fps) sooner(nextReadout);
-        if (!Dispatch(wait, listen)) connectionLost = true;
+        const std::uint64_t after = NowMicros();
+        const std::int64_t due = pace.FrameDueIn(after);
+        const bool listen = !(keyboard != nullptr && due > 0 && due <= DeafSleep);
+        if (!Dispatch(pace.Wait(after, !listen || AnyScreenReady()), listen)) connectionLost = true;
     }
 }
 

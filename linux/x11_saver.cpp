@@ -16,6 +16,7 @@
 #include "common/format_decimal.h"
 #include "common/fps_text.h"
 #include "common/frame_parts.h"
+#include "common/saver_pace.h"
 #include "common/icon.h"
 #include "linux/ending_signals.h"
 #include "linux/frame_placement.h"
@@ -306,24 +307,12 @@ void WaitForImage() {
 // Sends what the monitors' copies of the frame hold of the parts. Only the last put asks the
 // server to tell when it has read the image.
 void PutParts(const FrameParts& parts) {
-    struct Put {
-        const FrameBlit* blit;
-        FramePart part;
-    };
-    Put puts[MaxMonitors * Bands];
-    int count = 0;
-    for (int k = 0; k < placement.layout.blitCount; ++k) {
-        const FrameBlit& b = placement.layout.blits[k];
-        for (const FramePart& band : parts.band) {
-            const FramePart part = ShownOn(b, band);
-            if (part.left < part.right && part.top < part.bottom) puts[count++] = {&b, part};
-        }
-    }
+    ShownPart puts[MaxMonitors * Bands];
+    const int count = PartsShown(placement.layout.blits, placement.layout.blitCount, parts, puts);
     for (int k = 0; k < count; ++k) {
-        const FrameBlit& b = *puts[k].blit;
         const FramePart& p = puts[k].part;
-        PutFrameImage(window, gc, p.left, p.top, b.x + p.left - b.frameX, b.y + p.top - b.frameY,
-                      p.right - p.left, p.bottom - p.top, k == count - 1);
+        PutFrameImage(window, gc, p.left, p.top, puts[k].x, puts[k].y, p.right - p.left,
+                      p.bottom - p.top, k == count - 1);
     }
 }
 
@@ -492,10 +481,8 @@ bool Unseen() {
 
 void RunFrames(const SaverOptions& options) {
     const std::uint64_t start = NowMicros();
-    const std::uint32_t startTicks = TickCount(start);
-    lastFpsTicks = startTicks;
-    std::uint64_t nextFrame = start, nextReadout = start + ReadoutPeriod;
-    std::uint32_t framesShown = 0;
+    lastFpsTicks = TickCount(start);
+    SaverPace pace(PaceOf(options), start, lastFpsTicks);
     bool builtShrunk = false;
 
     while (true) {
@@ -507,36 +494,31 @@ void RunFrames(const SaverOptions& options) {
             // A frame drawn into the image runs top-down and cannot be shrunk: the next one is
             // built at once, for the window's new size.
             if (placement.shrunk && frame != nullptr && frame == FrameImagePixels())
-                nextFrame = now;
+                pace.FrameDueNow(now);
         }
         CheckPower(now);
-        if (Unseen() && !options.still) {
-            // No frame while nobody can see one; the next follows at once when somebody can.
-            nextFrame = now;
-        } else if (options.still) {
+        // No moving frame while nobody can see one; the next follows at once when somebody can.
+        const PaceStep step = pace.Take(now, TickCount(now), !Unseen());
+        if (options.still) {
             // The one frame, built again only when the window's kind of shading changes.
-            if (frame == nullptr || builtShrunk != placement.shrunk) {
+            if (step.frame || builtShrunk != placement.shrunk) {
                 SeekRenderer(options.firstFrame);
-                BuildFor(FrameTickCount(options, startTicks, 0, startTicks));
+                BuildFor(pace.FirstTicks());
                 builtShrunk = placement.shrunk;
                 ShowFrame();
             } else if (repaintDue) {
                 ShowFrame();
             }
-        } else if (now >= nextFrame) {
-            // The next frame starts the delay after this one started, however long this one takes.
-            nextFrame = now + options.delay;
+        } else if (step.frame) {
             framesSinceFps.fetch_add(1);
-            BuildFor(FrameTickCount(options, startTicks, framesShown, TickCount(now)));
+            BuildFor(step.ticks);
             ShowFrame();
-            ++framesShown;
-            if (options.count != 0 && framesShown == options.count) return;
+            if (pace.Finished()) return;
         } else if (repaintDue) {
             ShowFrame();
         }
-        if (options.fps && now >= nextReadout) {
+        if (step.readout) {
             UpdateFpsText(TickCount(now));
-            nextReadout = now + ReadoutPeriod;
             showReadout = true;
             DrawReadout();
         }
@@ -544,14 +526,12 @@ void RunFrames(const SaverOptions& options) {
         // Until the next frame, readout or power check, whichever comes first; with none due, until
         // the window's next event.
         const std::uint64_t after = NowMicros();
-        std::int64_t wait = -1;
-        const auto sooner = [&](std::uint64_t due) {
-            const std::int64_t until = due > after ? static_cast<std::int64_t>(due - after) : 0;
-            wait = wait < 0 ? until : std::min(wait, until);
-        };
-        if (!options.still && !Unseen()) sooner(nextFrame);
-        if (!options.still && powerKnown) sooner(nextPowerCheck);
-        if (options.fps) sooner(nextReadout);
+        std::int64_t wait = pace.Wait(after, !Unseen());
+        if (!options.still && powerKnown) {
+            const std::int64_t power =
+                nextPowerCheck > after ? static_cast<std::int64_t>(nextPowerCheck - after) : 0;
+            wait = wait < 0 ? power : std::min(wait, power);
+        }
         WaitForX(wait);
     }
 }

@@ -51,19 +51,17 @@ void ShowFullScreenFrame() {
     const bool whole = wholeFrameDue.exchange(false) || lit == nullptr || !shownListed ||
                        !SameLayout(layout, shownLayout);
     const FrameParts parts = whole ? WholeFrame : Union(shownParts, litParts);
+    // Kept off the render thread's small stack; that thread alone uses it.
+    static ShownPart shown[MaxMonitors * Bands];
+    const int count = PartsShown(layout.blits, layout.blitCount, parts, shown);
     HDC dc = GetDC(saverWnd);
-    for (int k = 0; k < layout.blitCount; ++k) {
-        const FrameBlit& b = layout.blits[k];
-        for (const FramePart& band : parts.band) {
-            const FramePart p = ShownOn(b, band);
-            if (p.left >= p.right || p.top >= p.bottom) continue;
-            // The buffer's rows run bottom-up, so the part's source corner is its bottom-left one.
-            SetDIBitsToDevice(dc, b.x + p.left - b.frameX, b.y + p.top - b.frameY,
-                              static_cast<DWORD>(p.right - p.left),
-                              static_cast<DWORD>(p.bottom - p.top), p.left, FrameSize - p.bottom, 0,
-                              FrameSize, frameBuffer,
-                              reinterpret_cast<const BITMAPINFO*>(&FrameHeader), DIB_RGB_COLORS);
-        }
+    for (int k = 0; k < count; ++k) {
+        const FramePart& p = shown[k].part;
+        // The buffer's rows run bottom-up, so the part's source corner is its bottom-left one.
+        SetDIBitsToDevice(dc, shown[k].x, shown[k].y, static_cast<DWORD>(p.right - p.left),
+                          static_cast<DWORD>(p.bottom - p.top), p.left, FrameSize - p.bottom, 0,
+                          FrameSize, frameBuffer, reinterpret_cast<const BITMAPINFO*>(&FrameHeader),
+                          DIB_RGB_COLORS);
     }
     ReleaseDC(saverWnd, dc);
     shownLayout = layout;

@@ -63,4 +63,31 @@ TEST(FrameParts, AMonitorShowsWhatFallsWithinItsCopy) {
     EXPECT_GE(below.top, below.bottom);
 }
 
+TEST(FrameParts, EachCopyShowsItsPiecesOfThePartsWhereItLies) {
+    // Two monitors: one shows the whole frame at (100, 50), the other, 200 x 100 at (700, 0),
+    // the frame's columns 50 to 249 and rows 20 to 119.
+    const FrameBlit blits[] = {{100, 50, 480, 480, 0, 0}, {700, 0, 200, 100, 50, 20}};
+    FrameParts parts;
+    parts.band[0] = {60, 10, 70, 30};     // rows 10 to 29: on the second from row 20
+    parts.band[2] = {300, 64, 310, 70};   // right of what the second shows
+    parts.band[3] = {40, 100, 100, 128};  // rows 100 to 119 and columns 50 to 99 there
+    ShownPart out[2 * Bands];
+    ASSERT_EQ(PartsShown(blits, 2, parts, out), 5);
+    EXPECT_EQ(out[0].part, parts.band[0]);
+    EXPECT_EQ(out[0].x, 160);
+    EXPECT_EQ(out[0].y, 60);
+    EXPECT_EQ(out[1].part, parts.band[2]);
+    EXPECT_EQ(out[1].x, 400);
+    EXPECT_EQ(out[1].y, 114);
+    EXPECT_EQ(out[2].part, parts.band[3]);
+    EXPECT_EQ(out[2].x, 140);
+    EXPECT_EQ(out[2].y, 150);
+    EXPECT_EQ(out[3].part, (FramePart{60, 20, 70, 30}));
+    EXPECT_EQ(out[3].x, 710);
+    EXPECT_EQ(out[3].y, 0);
+    EXPECT_EQ(out[4].part, (FramePart{50, 100, 100, 120}));
+    EXPECT_EQ(out[4].x, 700);
+    EXPECT_EQ(out[4].y, 80);
+}
+
 }  // namespace

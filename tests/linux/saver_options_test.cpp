@@ -245,7 +245,9 @@ TEST(UsesWayland, InAWaylandSessionUnlessGivenAnX11WayToAWindow) {
     }
 }
 
-TEST(FrameTickCount, FromTheGivenOrTheStartsTickCountByStepOrByTimePassed) {
+TEST(PaceOf, FramesTakeTheGivenOrTheStartsTickCountByStepOrByTimePassed) {
+    // The tick count of the frame that `framesBefore` frames of the run came before, built at
+    // the tick count `now`, in a run that started at the tick count `start`.
     const struct {
         std::vector<const char*> words;
         std::uint32_t start, framesBefore, now, ticks;
@@ -264,7 +266,13 @@ TEST(FrameTickCount, FromTheGivenOrTheStartsTickCountByStepOrByTimePassed) {
     for (const auto& c : cases) {
         const SaverParseResult parsed = Parse(c.words);
         ASSERT_EQ(parsed.status, SaverParse::Run) << parsed.error;
-        EXPECT_EQ(FrameTickCount(parsed.options, c.start, c.framesBefore, c.now), c.ticks)
+        SaverPace pace(PaceOf(parsed.options), 0, c.start);
+        const std::uint64_t delay = parsed.options.delay;
+        for (std::uint32_t k = 0; k < c.framesBefore; ++k)
+            ASSERT_TRUE(pace.Take(k * delay, c.start, true).frame);
+        const PaceStep step = pace.Take(c.framesBefore * delay, c.now, true);
+        ASSERT_TRUE(step.frame);
+        EXPECT_EQ(step.ticks, c.ticks)
             << c.words.size() << " words, start " << c.start << ", " << c.framesBefore
             << " frames before, now " << c.now;
     }
