@@ -53,9 +53,9 @@ void ShowFullScreenFrame() {
     const FrameParts parts = whole ? WholeFrame : Union(shownParts, litParts);
     // Kept off the render thread's small stack; that thread alone uses it.
     static ShownPart shown[MaxMonitors * Bands];
-    const int count = PartsShown(layout.blits, layout.blitCount, parts, shown);
+    const int pieces = PartsShown(layout.blits, layout.blitCount, parts, shown);
     HDC dc = GetDC(saverWnd);
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < pieces; ++k) {
         const FramePart& p = shown[k].part;
         // The buffer's rows run bottom-up, so the part's source corner is its bottom-left one.
         SetDIBitsToDevice(dc, shown[k].x, shown[k].y, static_cast<DWORD>(p.right - p.left),
