@@ -2,15 +2,27 @@
 #include "linux/frame_placement.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "render/scene.h"
 
+namespace {
+
+// The 32-bit value nearest to a 64-bit one.
+std::int32_t Nearest32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
 FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height) {
     FramePlacement placement = {};
     // The window is laid out as one monitor: the frame centred, cut to it, the readout at (10, 10).
+    // A window without pixels has no monitor, so no frame.
     placement.layout = LayOutScreens({0, 0, width, height}, nullptr, 0);
-    placement.shrunk = width < FrameSize || height < FrameSize;
+    placement.shrunk = width > 0 && height > 0 && (width < FrameSize || height < FrameSize);
     if (placement.shrunk) {
         placement.side = std::min(height, FrameSize);
         placement.x = PreviewOriginX(width, placement.side);
@@ -21,27 +33,25 @@ FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height) {
 
 FramePlacement PlaceOnRoot(std::int32_t rootWidth, std::int32_t rootHeight,
                            const RootMonitor* monitors, int monitorCount) {
-    // LayOutScreens counts from the primary monitor's corner, as the Windows desk does.
-    int primary = 0;
-    for (int m = 0; m < monitorCount; ++m) {
-        if (monitors[m].primary) {
-            primary = m;
-            break;
-        }
-    }
-    const std::int32_t originX = monitorCount > 0 ? monitors[primary].x : 0;
-    const std::int32_t originY = monitorCount > 0 ? monitors[primary].y : 0;
+    // The monitors in root coordinates, which are the window's own.
     std::vector<ScreenRect> rects(static_cast<std::size_t>(monitorCount));
     for (int m = 0; m < monitorCount; ++m) {
         const RootMonitor& monitor = monitors[m];
-        rects[static_cast<std::size_t>(m)] = {monitor.x - originX, monitor.y - originY,
-                                              monitor.x - originX + monitor.width,
-                                              monitor.y - originY + monitor.height};
+        rects[static_cast<std::size_t>(m)] = {monitor.x, monitor.y,
+                                              Nearest32(std::int64_t{monitor.x} + monitor.width),
+                                              Nearest32(std::int64_t{monitor.y} + monitor.height)};
     }
     FramePlacement placement = {};
-    placement.layout =
-        LayOutScreens({-originX, -originY, rootWidth - originX, rootHeight - originY}, rects.data(),
-                      monitorCount);
+    placement.layout = LayOutScreens({0, 0, rootWidth, rootHeight}, rects.data(), monitorCount);
+    // The readout goes on the primary monitor, or on the first one listed; with none listed,
+    // LayOutScreens has put it on the root's own corner.
+    if (monitorCount > 0) {
+        const RootMonitor* primary = std::find_if(monitors, monitors + monitorCount,
+                                                  [](const RootMonitor& m) { return m.primary; });
+        if (primary == monitors + monitorCount) primary = monitors;
+        placement.layout.readoutX = Nearest32(std::int64_t{primary->x} + ReadoutInset);
+        placement.layout.readoutY = Nearest32(std::int64_t{primary->y} + ReadoutInset);
+    }
     return placement;
 }
 
@@ -68,9 +78,7 @@ namespace {
 // size.
 FrameBlit CentreOn(std::int64_t width, std::int64_t height, std::int64_t extentX,
                    std::int64_t extentY) {
-    // Half the overhang, rounded towards minus infinity.
-    const auto origin = [](std::int64_t extent) { return (extent - FrameSize) >> 1; };
-    const std::int64_t originX = origin(extentX), originY = origin(extentY);
+    const std::int64_t originX = FrameOrigin(extentX), originY = FrameOrigin(extentY);
     const std::int64_t x0 = std::max<std::int64_t>(originX, 0);
     const std::int64_t y0 = std::max<std::int64_t>(originY, 0);
     const std::int64_t x1 = std::min(originX + FrameSize, width);
