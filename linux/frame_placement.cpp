@@ -94,6 +94,28 @@ bool Fits(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= MaxOutputBufferBytes / 4 / height;
 }
 
+// The pixels left of a side of the given length, 1 or more, when every k-th is kept.
+std::int64_t EveryKth(std::int64_t side, std::int64_t k) {
+    return (side + k - 1) / k;
+}
+
+// The least k for which every k-th pixel each way of a picture of the given size, 1 x 1 or more,
+// makes a buffer that Fits. Fewer pixels fit no worse, so k is found by halving the range from 1
+// to the longer side, where one pixel is left: some 60 steps at the most, where trying one k after
+// another takes a step for every k below the answer (8 x 10^14 for a side of (2^31 - 1)^2).
+std::int64_t ScaleDown(std::int64_t width, std::int64_t height) {
+    std::int64_t low = 1, high = std::max(width, height);
+    while (low < high) {
+        const std::int64_t k = low + (high - low) / 2;
+        if (Fits(EveryKth(width, k), EveryKth(height, k))) {
+            high = k;
+        } else {
+            low = k + 1;
+        }
+    }
+    return low;
+}
+
 }  // namespace
 
 OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale,
@@ -131,13 +153,9 @@ OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std
     }
     if (viewporter) {
         // The mode's pixels, or every k-th of them each way, drawn over the whole surface.
-        for (std::int64_t k = 1;; ++k) {
-            const std::int64_t w = (modeW + k - 1) / k, h = (modeH + k - 1) / k;
-            if (Fits(w, h)) {
-                make(w, h, w, h);
-                break;
-            }
-        }
+        const std::int64_t k = ScaleDown(modeW, modeH);
+        const std::int64_t w = EveryKth(modeW, k), h = EveryKth(modeH, k);
+        make(w, h, w, h);
         picture.viewWidth = static_cast<std::int32_t>(logicalW);
         picture.viewHeight = static_cast<std::int32_t>(logicalH);
         return picture;

@@ -61,9 +61,10 @@ struct OutputPicture {
 // showing black in the columns or rows the surface leaves; a surface smaller still gets its size
 // times the scale, the frame centred on it. Otherwise (a fractional scale the
 // compositor rounds up for the client, or a buffer beyond MaxOutputBufferBytes) the buffers are
-// the mode's size, or a whole fraction of it small enough, scaled onto the surface through a
-// viewport when `viewporter` is offered, and the surface's own size at scale 1 when not. Sizes
-// are worked out in 64 bits.
+// the mode's size (the logical size times the scale when no mode is told), or the largest whole
+// fraction of it that is small enough (every k-th pixel each way, k as small as it can be), scaled
+// onto the surface through a viewport when `viewporter` is offered, and the surface's own size at
+// scale 1 when not. Sizes are worked out in 64 bits, and values of any size are answered at once.
 OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale,
                             std::int32_t logicalWidth, std::int32_t logicalHeight, bool viewporter);
 

@@ -370,6 +370,44 @@ const OutputCase outputCases[] = {
      200,
      true,
      {320, 200, 1, 0, 0, {0, 0, 320, 200, 80, 140}, 10, 10}},
+    // No mode told: the buffers would be the logical size times the scale, 2^40 pixels a side at
+    // 2^20. 5792 x 5792 is the most a square buffer holds (5792^2 <= 2^25 < 5793^2), and a whole
+    // fraction of so large a side comes to exactly 5792.
+    {"no mode, 2^20 x 2^20 units at scale 2^20: 5792 x 5792, scaled up",
+     0,
+     0,
+     1 << 20,
+     1 << 20,
+     1 << 20,
+     true,
+     {5792, 5792, 1, 1 << 20, 1 << 20, {2656, 2656, 480, 480, 0, 0}, 10, 10}},
+    {"no mode, 2^22 x 2^22 units at scale 2^22",
+     0,
+     0,
+     1 << 22,
+     1 << 22,
+     1 << 22,
+     true,
+     {5792, 5792, 1, 1 << 22, 1 << 22, {2656, 2656, 480, 480, 0, 0}, 10, 10}},
+    {"no mode, 2^31 - 1 units square at scale 2^31 - 1",
+     0,
+     0,
+     2147483647,
+     2147483647,
+     2147483647,
+     true,
+     {5792, 5792, 1, 2147483647, 2147483647, {2656, 2656, 480, 480, 0, 0}, 10, 10}},
+    // (2^31 - 1)^2 x (2^31 - 1) pixels: while a fraction keeps two rows or more it keeps over
+    // 2^31 columns, so the buffer is one row of 2^25 pixels, the most a row holds; the frame's
+    // middle row (240) is the one shown.
+    {"no mode, 2^31 - 1 x 1 unit at scale 2^31 - 1: one row",
+     0,
+     0,
+     2147483647,
+     2147483647,
+     1,
+     true,
+     {1 << 25, 1, 1, 2147483647, 1, {16776976, 0, 480, 1, 0, 240}, 10, 10}},
 };
 
 TEST(PlaceOnOutput, MakesBuffersTheCompositorShowsInTheOutputsPixelsWherePossible) {
@@ -392,5 +430,22 @@ TEST(PlaceOnOutput, MakesBuffersTheCompositorShowsInTheOutputsPixelsWherePossibl
         ExpectBlits(layout, {c.want.blit});
         EXPECT_EQ(p.readoutX, c.want.readoutX);
         EXPECT_EQ(p.readoutY, c.want.readoutY);
+    }
+}
+
+TEST(PlaceOnOutput, ScalesDownByTheSmallestWholeFractionThatFits) {
+    // Against the plain search, one fraction after another, on outputs where it is short.
+    const std::int64_t sides[] = {1,    480,   5792,  5793,    7680,
+                                  8192, 16384, 65535, 1 << 20, 2147483647};
+    for (const std::int64_t w : sides) {
+        for (const std::int64_t h : sides) {
+            std::int64_t k = 1;
+            while (((w + k - 1) / k) * ((h + k - 1) / k) > MaxOutputBufferBytes / 4) ++k;
+            const OutputPicture p =
+                PlaceOnOutput(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 1,
+                              static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), true);
+            EXPECT_EQ(p.width, (w + k - 1) / k) << w << " x " << h;
+            EXPECT_EQ(p.height, (h + k - 1) / k) << w << " x " << h;
+        }
     }
 }
