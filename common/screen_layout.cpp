@@ -2,31 +2,61 @@
 #include "common/screen_layout.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "render/scene.h"
 
 namespace {
 
+constexpr std::int64_t Int32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
+
 bool SameRect(const ScreenRect& a, const ScreenRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// The frame centred on one monitor, in window coordinates, cut to what lies on that monitor.
-FrameBlit BlitOnto(const ScreenRect& monitor, const ScreenRect& window) {
-    const std::int32_t left = monitor.left - window.left, top = monitor.top - window.top;
-    const std::int32_t width = monitor.right - monitor.left, height = monitor.bottom - monitor.top;
-    const std::int32_t originX = left + FrameOrigin(width), originY = top + FrameOrigin(height);
-    const std::int32_t x0 = std::max(originX, left), y0 = std::max(originY, top);
-    const std::int32_t x1 = std::min(originX + FrameSize, left + width);
-    const std::int32_t y1 = std::min(originY + FrameSize, top + height);
-    return {x0, y0, x1 - x0, y1 - y0, x0 - originX, y0 - originY};
+// One axis of a monitor's copy: where it starts in window coordinates, how many of the frame's
+// columns (or rows) it shows, and the first of them.
+struct Span {
+    std::int64_t at, length, frameAt;
+};
+
+// The frame centred on a monitor's side from `start` to `end`, cut to it and to the window's side
+// from `windowStart` to `windowEnd`, and to window coordinates that 32 bits hold.
+Span SpanOnto(std::int64_t start, std::int64_t end, std::int64_t windowStart,
+              std::int64_t windowEnd) {
+    const std::int64_t origin = start + FrameOrigin(end - start);
+    const std::int64_t first = std::max({origin, start, windowStart});
+    const std::int64_t last =
+        std::min({origin + FrameSize, end, windowEnd, windowStart + Int32Max});
+    return {first - windowStart, last - first, first - origin};
+}
+
+// The frame centred on one monitor, in window coordinates, cut to what lies on that monitor and
+// in the window; nothing when no part of it does.
+std::optional<FrameBlit> BlitOnto(const ScreenRect& monitor, const ScreenRect& window) {
+    const Span x = SpanOnto(monitor.left, monitor.right, window.left, window.right);
+    const Span y = SpanOnto(monitor.top, monitor.bottom, window.top, window.bottom);
+    if (x.length <= 0 || y.length <= 0) return std::nullopt;
+    // Each value now lies between 0 and 2^31 - 1.
+    return FrameBlit{static_cast<std::int32_t>(x.at),      static_cast<std::int32_t>(y.at),
+                     static_cast<std::int32_t>(x.length),  static_cast<std::int32_t>(y.length),
+                     static_cast<std::int32_t>(x.frameAt), static_cast<std::int32_t>(y.frameAt)};
+}
+
+// The 32-bit value nearest to a 64-bit one.
+std::int32_t Nearest32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp(value, Int32Min, Int32Max));
 }
 
 }  // namespace
 
-std::int32_t FrameOrigin(std::int32_t screenExtent) {
-    // Half the overhang, rounded towards minus infinity, in 16 bits.
-    return static_cast<std::int16_t>(screenExtent - FrameSize) >> 1;
+std::int64_t FrameOrigin(std::int64_t screenExtent) {
+    // Half the overhang, rounded towards minus infinity: the frame's side being even, that is half
+    // the screen's side, rounded down, less half the frame's, which no side overflows.
+    static_assert(FrameSize % 2 == 0);
+    return (screenExtent >> 1) - FrameSize / 2;
 }
 
 std::int32_t PreviewOriginX(std::int32_t width, std::int32_t height) {
@@ -36,8 +66,8 @@ std::int32_t PreviewOriginX(std::int32_t width, std::int32_t height) {
 ScreenLayout LayOutScreens(ScreenRect virtualScreen, const ScreenRect* monitors, int monitorCount) {
     ScreenLayout layout = {};
     layout.window = virtualScreen;
-    layout.readoutX = ReadoutInset - virtualScreen.left;
-    layout.readoutY = ReadoutInset - virtualScreen.top;
+    layout.readoutX = Nearest32(ReadoutInset - std::int64_t{virtualScreen.left});
+    layout.readoutY = Nearest32(ReadoutInset - std::int64_t{virtualScreen.top});
     if (monitorCount == 0) {
         monitors = &virtualScreen;
         monitorCount = 1;
@@ -48,7 +78,8 @@ ScreenLayout LayOutScreens(ScreenRect virtualScreen, const ScreenRect* monitors,
         if (std::any_of(monitors, monitors + m,
                         [&](const ScreenRect& r) { return SameRect(r, monitor); }))
             continue;
-        layout.blits[layout.blitCount++] = BlitOnto(monitor, virtualScreen);
+        if (const std::optional<FrameBlit> blit = BlitOnto(monitor, virtualScreen))
+            layout.blits[layout.blitCount++] = *blit;
     }
     return layout;
 }

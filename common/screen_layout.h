@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-// Where the 480-pixel frame starts along a screen side of the given length so that it is centred;
-// negative when the screen is smaller than the frame.
-std::int32_t FrameOrigin(std::int32_t screenExtent);
+// Where the 480-pixel frame starts along a screen side of the given length so that it is centred:
+// half the overhang, rounded towards minus infinity, so negative when the screen is smaller than
+// the frame. Exact for a side of any length, with no overflow.
+std::int64_t FrameOrigin(std::int64_t screenExtent);
 
 // Left edge of the height x height square that the preview frame is stretched to, centred in a
 // preview window of the given size.
@@ -20,10 +21,10 @@ struct ScreenRect {
 };
 
 // One monitor's copy of the frame: the part of the frame that lands on that monitor and where it
-// lands in the window. Frame rows count from the picture's top.
+// lands in the window, which holds all of it. Frame rows count from the picture's top.
 struct FrameBlit {
     std::int32_t x, y;            // window client coordinates of the part's top-left corner
-    std::int32_t width, height;   // size of the part, at most the whole 480 x 480 frame
+    std::int32_t width, height;   // size of the part, 1 to 480 each way
     std::int32_t frameX, frameY;  // its top-left corner in the frame
 };
 
@@ -44,6 +45,9 @@ struct ScreenLayout {
 
 // The layout for a virtual screen and the monitors on it. Each monitor shows the whole frame
 // centred on it as FrameOrigin centres it, clipped to the monitor so that a monitor smaller than
-// the frame never spills onto its neighbour. A monitor listed twice (mirrored displays) is shown
-// once; with no monitor at all the virtual screen counts as one.
+// the frame never spills onto its neighbour, and to the window; a monitor of which no part of the
+// frame lands in the window gets no copy. A monitor listed twice (mirrored displays) is shown
+// once; with no monitor at all the virtual screen counts as one. Worked out in 64 bits, so that
+// rectangles anywhere give a layout: the copies stop where window coordinates pass 2^31 - 1, and
+// a readout beyond 32 bits is put at the end of their range.
 ScreenLayout LayOutScreens(ScreenRect virtualScreen, const ScreenRect* monitors, int monitorCount);

@@ -2,15 +2,27 @@
 #include "linux/frame_placement.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "render/scene.h"
 
+namespace {
+
+// The 32-bit value nearest to a 64-bit one.
+std::int32_t Nearest32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
 FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height) {
     FramePlacement placement = {};
     // The window is laid out as one monitor: the frame centred, cut to it, the readout at (10, 10).
+    // A window without pixels has no monitor, so no frame.
     placement.layout = LayOutScreens({0, 0, width, height}, nullptr, 0);
-    placement.shrunk = width < FrameSize || height < FrameSize;
+    placement.shrunk = width > 0 && height > 0 && (width < FrameSize || height < FrameSize);
     if (placement.shrunk) {
         placement.side = std::min(height, FrameSize);
         placement.x = PreviewOriginX(width, placement.side);
@@ -21,27 +33,25 @@ FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height) {
 
 FramePlacement PlaceOnRoot(std::int32_t rootWidth, std::int32_t rootHeight,
                            const RootMonitor* monitors, int monitorCount) {
-    // LayOutScreens counts from the primary monitor's corner, as the Windows desk does.
-    int primary = 0;
-    for (int m = 0; m < monitorCount; ++m) {
-        if (monitors[m].primary) {
-            primary = m;
-            break;
-        }
-    }
-    const std::int32_t originX = monitorCount > 0 ? monitors[primary].x : 0;
-    const std::int32_t originY = monitorCount > 0 ? monitors[primary].y : 0;
+    // The monitors in root coordinates, which are the window's own.
     std::vector<ScreenRect> rects(static_cast<std::size_t>(monitorCount));
     for (int m = 0; m < monitorCount; ++m) {
         const RootMonitor& monitor = monitors[m];
-        rects[static_cast<std::size_t>(m)] = {monitor.x - originX, monitor.y - originY,
-                                              monitor.x - originX + monitor.width,
-                                              monitor.y - originY + monitor.height};
+        rects[static_cast<std::size_t>(m)] = {monitor.x, monitor.y,
+                                              Nearest32(std::int64_t{monitor.x} + monitor.width),
+                                              Nearest32(std::int64_t{monitor.y} + monitor.height)};
     }
     FramePlacement placement = {};
-    placement.layout =
-        LayOutScreens({-originX, -originY, rootWidth - originX, rootHeight - originY}, rects.data(),
-                      monitorCount);
+    placement.layout = LayOutScreens({0, 0, rootWidth, rootHeight}, rects.data(), monitorCount);
+    // The readout goes on the primary monitor, or on the first one listed; with none listed,
+    // LayOutScreens has put it on the root's own corner.
+    if (monitorCount > 0) {
+        const RootMonitor* primary = std::find_if(monitors, monitors + monitorCount,
+                                                  [](const RootMonitor& m) { return m.primary; });
+        if (primary == monitors + monitorCount) primary = monitors;
+        placement.layout.readoutX = Nearest32(std::int64_t{primary->x} + ReadoutInset);
+        placement.layout.readoutY = Nearest32(std::int64_t{primary->y} + ReadoutInset);
+    }
     return placement;
 }
 
@@ -68,9 +78,7 @@ namespace {
 // size.
 FrameBlit CentreOn(std::int64_t width, std::int64_t height, std::int64_t extentX,
                    std::int64_t extentY) {
-    // Half the overhang, rounded towards minus infinity.
-    const auto origin = [](std::int64_t extent) { return (extent - FrameSize) >> 1; };
-    const std::int64_t originX = origin(extentX), originY = origin(extentY);
+    const std::int64_t originX = FrameOrigin(extentX), originY = FrameOrigin(extentY);
     const std::int64_t x0 = std::max<std::int64_t>(originX, 0);
     const std::int64_t y0 = std::max<std::int64_t>(originY, 0);
     const std::int64_t x1 = std::min(originX + FrameSize, width);
@@ -84,6 +92,28 @@ FrameBlit CentreOn(std::int64_t width, std::int64_t height, std::int64_t extentX
 // Whether a buffer of the given size is one the saver makes (sides of any size, no overflow).
 bool Fits(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= MaxOutputBufferBytes / 4 / height;
+}
+
+// The pixels left of a side of the given length, 1 or more, when every k-th is kept.
+std::int64_t EveryKth(std::int64_t side, std::int64_t k) {
+    return (side + k - 1) / k;
+}
+
+// The least k for which every k-th pixel each way of a picture of the given size, 1 x 1 or more,
+// makes a buffer that Fits. Fewer pixels fit no worse, so k is found by halving the range from 1
+// to the longer side, where one pixel is left: some 60 steps at the most, where trying one k after
+// another takes a step for every k below the answer (8 x 10^14 for a side of (2^31 - 1)^2).
+std::int64_t ScaleDown(std::int64_t width, std::int64_t height) {
+    std::int64_t low = 1, high = std::max(width, height);
+    while (low < high) {
+        const std::int64_t k = low + (high - low) / 2;
+        if (Fits(EveryKth(width, k), EveryKth(height, k))) {
+            high = k;
+        } else {
+            low = k + 1;
+        }
+    }
+    return low;
 }
 
 }  // namespace
@@ -123,13 +153,9 @@ OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std
     }
     if (viewporter) {
         // The mode's pixels, or every k-th of them each way, drawn over the whole surface.
-        for (std::int64_t k = 1;; ++k) {
-            const std::int64_t w = (modeW + k - 1) / k, h = (modeH + k - 1) / k;
-            if (Fits(w, h)) {
-                make(w, h, w, h);
-                break;
-            }
-        }
+        const std::int64_t k = ScaleDown(modeW, modeH);
+        const std::int64_t w = EveryKth(modeW, k), h = EveryKth(modeH, k);
+        make(w, h, w, h);
         picture.viewWidth = static_cast<std::int32_t>(logicalW);
         picture.viewHeight = static_cast<std::int32_t>(logicalH);
         return picture;

@@ -19,7 +19,8 @@ struct FramePlacement {
 
 // The frame in a window of the given size: centred unscaled as on a monitor when the window is
 // at least the frame's size both ways; otherwise shrunk to the window's height (or to the frame's
-// own size when the window is taller than that) and centred the same way.
+// own size when the window is taller than that) and centred the same way. A window without pixels
+// (a side below 1) shows nothing: no shrunk square and no copy of the frame.
 FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height);
 
 // A monitor as XRandR reports it, in root-window coordinates.
@@ -29,8 +30,9 @@ struct RootMonitor {
 };
 
 // The frame unscaled on every monitor of a root window of the given size: centred on each,
-// cut to it, and the readout at (10, 10) of the primary monitor (of the first one listed when
-// none is primary, of the root window when none is listed).
+// cut to it and to the root window, and the readout at (10, 10) of the primary monitor (of the
+// first one listed when none is primary, of the root window when none is listed). Worked out in
+// 64 bits, for values of any size: a monitor reaching past the 32-bit range is cut at its end.
 FramePlacement PlaceOnRoot(std::int32_t rootWidth, std::int32_t rootHeight,
                            const RootMonitor* monitors, int monitorCount);
 
@@ -59,9 +61,10 @@ struct OutputPicture {
 // showing black in the columns or rows the surface leaves; a surface smaller still gets its size
 // times the scale, the frame centred on it. Otherwise (a fractional scale the
 // compositor rounds up for the client, or a buffer beyond MaxOutputBufferBytes) the buffers are
-// the mode's size, or a whole fraction of it small enough, scaled onto the surface through a
-// viewport when `viewporter` is offered, and the surface's own size at scale 1 when not. Sizes
-// are worked out in 64 bits.
+// the mode's size (the logical size times the scale when no mode is told), or the largest whole
+// fraction of it that is small enough (every k-th pixel each way, k as small as it can be), scaled
+// onto the surface through a viewport when `viewporter` is offered, and the surface's own size at
+// scale 1 when not. Sizes are worked out in 64 bits, and values of any size are answered at once.
 OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale,
                             std::int32_t logicalWidth, std::int32_t logicalHeight, bool viewporter);
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "render/scene.h"
@@ -22,6 +24,11 @@ const UnscaledCase unscaledCases[] = {
     {1024, 768, {272, 144, 480, 480, 0, 0}},
     {481, 483, {0, 1, 480, 480, 0, 0}},  // half the overhang, rounded down
     {1920, 1080, {720, 300, 480, 480, 0, 0}},
+    // Overhangs past 16 bits, up to the largest window X makes.
+    {33248, 600, {16384, 60, 480, 480, 0, 0}},
+    {480, 33248, {0, 16384, 480, 480, 0, 0}},
+    {40000, 40000, {19760, 19760, 480, 480, 0, 0}},
+    {65535, 65535, {32527, 32527, 480, 480, 0, 0}},
 };
 
 TEST(PlaceInWindow, CentresTheFrameUnscaledInAWindowAtLeastItsSize) {
@@ -49,6 +56,14 @@ const ShrunkCase shrunkCases[] = {
     {"narrow and taller than the frame: the frame's own size, centred", 300, 600, 480, -90, 60},
     {"a single pixel", 1, 1, 1, 0, 0},
 };
+
+TEST(PlaceInWindow, ShowsNothingInAWindowWithoutPixels) {
+    for (const auto& size : {std::pair{0, 0}, std::pair{0, 600}, std::pair{600, -1}}) {
+        const FramePlacement p = PlaceInWindow(size.first, size.second);
+        EXPECT_FALSE(p.shrunk) << size.first << " x " << size.second;
+        EXPECT_EQ(p.layout.blitCount, 0) << size.first << " x " << size.second;
+    }
+}
 
 TEST(PlaceInWindow, ShrinksTheFrameToTheHeightOfASmallerWindow) {
     for (const ShrunkCase& c : shrunkCases) {
@@ -114,6 +129,38 @@ const RootCase rootCases[] = {
      10,
      10,
      {{272, 144, 480, 480, 0, 0}, {1024, 0, 320, 200, 80, 140}}},
+    // (33248 - 480) / 2 = 16384, past what 16 bits hold.
+    {"a monitor 33248 wide beside the primary",
+     1024 + 33248,
+     768,
+     {{0, 0, 1024, 768, true}, {1024, 0, 33248, 600, false}},
+     10,
+     10,
+     {{272, 144, 480, 480, 0, 0}, {1024 + 16384, 60, 480, 480, 0, 0}}},
+    {"one monitor as large as an X screen, 65535 x 65535",
+     65535,
+     65535,
+     {{0, 0, 65535, 65535, true}},
+     10,
+     10,
+     {{32527, 32527, 480, 480, 0, 0}}},
+    // The wide one spans x = -10000 to 30000: its middle is at 10000, the frame's corner at 9760.
+    {"a monitor 40000 wide from a negative x, left of the primary",
+     30000 + 1920,
+     1080,
+     {{30000, 0, 1920, 1080, true}, {-10000, 0, 40000, 1080, false}},
+     30010,
+     10,
+     {{30000 + 720, 300, 480, 480, 0, 0}, {9760, 300, 480, 480, 0, 0}}},
+    // Centred on the 480 x 480 monitor at (-240, -100), the frame starts there too; the root
+    // holds its columns from 240 and rows from 100.
+    {"a monitor reaching past the root's top left corner: the part on the root",
+     1024,
+     768,
+     {{0, 0, 1024, 768, true}, {-240, -100, 480, 480, false}},
+     10,
+     10,
+     {{272, 144, 480, 480, 0, 0}, {0, 0, 240, 380, 240, 100}}},
 };
 
 TEST(PlaceOnRoot, CentresTheFrameOnEveryMonitorAndTheReadoutOnThePrimary) {
@@ -323,6 +370,44 @@ const OutputCase outputCases[] = {
      200,
      true,
      {320, 200, 1, 0, 0, {0, 0, 320, 200, 80, 140}, 10, 10}},
+    // No mode told: the buffers would be the logical size times the scale, 2^40 pixels a side at
+    // 2^20. 5792 x 5792 is the most a square buffer holds (5792^2 <= 2^25 < 5793^2), and a whole
+    // fraction of so large a side comes to exactly 5792.
+    {"no mode, 2^20 x 2^20 units at scale 2^20: 5792 x 5792, scaled up",
+     0,
+     0,
+     1 << 20,
+     1 << 20,
+     1 << 20,
+     true,
+     {5792, 5792, 1, 1 << 20, 1 << 20, {2656, 2656, 480, 480, 0, 0}, 10, 10}},
+    {"no mode, 2^22 x 2^22 units at scale 2^22",
+     0,
+     0,
+     1 << 22,
+     1 << 22,
+     1 << 22,
+     true,
+     {5792, 5792, 1, 1 << 22, 1 << 22, {2656, 2656, 480, 480, 0, 0}, 10, 10}},
+    {"no mode, 2^31 - 1 units square at scale 2^31 - 1",
+     0,
+     0,
+     2147483647,
+     2147483647,
+     2147483647,
+     true,
+     {5792, 5792, 1, 2147483647, 2147483647, {2656, 2656, 480, 480, 0, 0}, 10, 10}},
+    // (2^31 - 1)^2 x (2^31 - 1) pixels: while a fraction keeps two rows or more it keeps over
+    // 2^31 columns, so the buffer is one row of 2^25 pixels, the most a row holds; the frame's
+    // middle row (240) is the one shown.
+    {"no mode, 2^31 - 1 x 1 unit at scale 2^31 - 1: one row",
+     0,
+     0,
+     2147483647,
+     2147483647,
+     1,
+     true,
+     {1 << 25, 1, 1, 2147483647, 1, {16776976, 0, 480, 1, 0, 240}, 10, 10}},
 };
 
 TEST(PlaceOnOutput, MakesBuffersTheCompositorShowsInTheOutputsPixelsWherePossible) {
@@ -345,5 +430,22 @@ TEST(PlaceOnOutput, MakesBuffersTheCompositorShowsInTheOutputsPixelsWherePossibl
         ExpectBlits(layout, {c.want.blit});
         EXPECT_EQ(p.readoutX, c.want.readoutX);
         EXPECT_EQ(p.readoutY, c.want.readoutY);
+    }
+}
+
+TEST(PlaceOnOutput, ScalesDownByTheSmallestWholeFractionThatFits) {
+    // Against the plain search, one fraction after another, on outputs where it is short.
+    const std::int64_t sides[] = {1,    480,   5792,  5793,    7680,
+                                  8192, 16384, 65535, 1 << 20, 2147483647};
+    for (const std::int64_t w : sides) {
+        for (const std::int64_t h : sides) {
+            std::int64_t k = 1;
+            while (((w + k - 1) / k) * ((h + k - 1) / k) > MaxOutputBufferBytes / 4) ++k;
+            const OutputPicture p =
+                PlaceOnOutput(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 1,
+                              static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), true);
+            EXPECT_EQ(p.width, (w + k - 1) / k) << w << " x " << h;
+            EXPECT_EQ(p.height, (h + k - 1) / k) << w << " x " << h;
+        }
     }
 }

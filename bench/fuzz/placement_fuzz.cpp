@@ -1,0 +1,266 @@
+// Fuzzes where the frame goes: in an X window (PlaceInWindow), on the root window's monitors
+// (PlaceOnRoot), on a Wayland output (PlaceOnOutput) and on a desk of monitors (LayOutScreens),
+// the bytes read as the sizes and corners they are handed, with what each promises.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "bench/fuzz/fuzz_input.h"
+#include "common/screen_layout.h"
+#include "linux/frame_placement.h"
+#include "render/scene.h"
+
+namespace {
+
+// The fuzzer's bytes read in order, as bytes or as 32-bit values of four bytes, little-endian;
+// zeros past the end. Narrowed, the values are those X hands over: positions of 16 bits with
+// sign, sizes of 16 bits without.
+class Values {
+public:
+    Values(const std::uint8_t* data, std::size_t size) : at_(data), end_(data + size) {}
+    std::uint8_t Byte() { return at_ < end_ ? *at_++ : 0; }
+    std::int32_t Any() {
+        std::uint32_t value = 0;
+        for (int k = 0; k < 4; ++k) value |= std::uint32_t{Byte()} << (8 * k);
+        return static_cast<std::int32_t>(value);
+    }
+    std::int32_t Position(bool narrowed) {
+        const std::int32_t value = Any();
+        return narrowed ? static_cast<std::int16_t>(value) : value;
+    }
+    std::int32_t Size(bool narrowed) {
+        const std::int32_t value = Any();
+        return narrowed ? static_cast<std::uint16_t>(value) : value;
+    }
+
+private:
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+};
+
+// Whether `length` pixels starting at `at` are centred on `extent` as the frame is: half the
+// overhang, rounded towards minus infinity.
+bool Centred(std::int64_t at, std::int64_t length, std::int64_t extent) {
+    return 2 * at + length == extent - ((extent - length) & 1);
+}
+
+// A copy of the frame, 1 to 480 pixels each way, lying within the frame and within a window or
+// buffer of the given size.
+void CheckBlit(const FrameBlit& b, std::int64_t width, std::int64_t height) {
+    fuzz::Require(b.width >= 1 && b.width <= FrameSize && b.height >= 1 && b.height <= FrameSize,
+                  "a copy is 1 to 480 pixels each way");
+    fuzz::Require(b.frameX >= 0 && std::int64_t{b.frameX} + b.width <= FrameSize && b.frameY >= 0 &&
+                      std::int64_t{b.frameY} + b.height <= FrameSize,
+                  "a copy lies within the frame");
+    fuzz::Require(b.x >= 0 && std::int64_t{b.x} + b.width <= width && b.y >= 0 &&
+                      std::int64_t{b.y} + b.height <= height,
+                  "a copy lies within the window");
+}
+
+// A monitor of the given corner and size, in the window's coordinates.
+struct Area {
+    std::int64_t x, y, width, height;
+};
+
+bool Holds(const Area& m, const FrameBlit& b) {
+    return b.x >= m.x && b.x + b.width <= m.x + m.width && b.y >= m.y &&
+           b.y + b.height <= m.y + m.height;
+}
+
+bool CentredOn(const Area& m, const FrameBlit& b) {
+    return Holds(m, b) && Centred(b.x - b.frameX - m.x, FrameSize, m.width) &&
+           Centred(b.y - b.frameY - m.y, FrameSize, m.height);
+}
+
+// The copies of a layout on `monitors`, in a window width x height: each within the window and
+// the frame and centred on one of them, and each monitor wholly in the window, up to
+// MaxMonitors of them, showing as much of the frame as it has room for.
+void CheckCopies(const ScreenLayout& layout, std::int64_t width, std::int64_t height,
+                 const std::vector<Area>& monitors) {
+    fuzz::Require(layout.blitCount >= 0 && layout.blitCount <= MaxMonitors &&
+                      layout.blitCount <= static_cast<int>(monitors.size()),
+                  "at most one copy a monitor, and at most MaxMonitors");
+    const FrameBlit* blits = layout.blits;
+    const FrameBlit* blitsEnd = blits + layout.blitCount;
+    for (const FrameBlit* b = blits; b != blitsEnd; ++b) {
+        CheckBlit(*b, width, height);
+        fuzz::Require(std::any_of(monitors.begin(), monitors.end(),
+                                  [&](const Area& m) { return CentredOn(m, *b); }),
+                      "each copy is centred on a monitor");
+    }
+    if (monitors.size() > MaxMonitors) return;
+    for (const Area& m : monitors) {
+        if (m.width <= 0 || m.height <= 0 || m.x < 0 || m.y < 0 || m.x + m.width > width ||
+            m.y + m.height > height)
+            continue;
+        fuzz::Require(
+            std::any_of(blits, blitsEnd,
+                        [&](const FrameBlit& b) {
+                            return CentredOn(m, b) &&
+                                   b.width == std::min<std::int64_t>(m.width, FrameSize) &&
+                                   b.height == std::min<std::int64_t>(m.height, FrameSize);
+                        }),
+            "a monitor in the window shows as much of the frame as it holds");
+    }
+}
+
+void CheckWindow(Values& values, bool narrowed) {
+    const std::int32_t width = values.Size(narrowed), height = values.Size(narrowed);
+    const FramePlacement p = PlaceInWindow(width, height);
+    fuzz::Require(p.layout.readoutX == ReadoutInset && p.layout.readoutY == ReadoutInset,
+                  "the readout at (10, 10)");
+    if (width < 1 || height < 1) {
+        fuzz::Require(!p.shrunk && p.layout.blitCount == 0,
+                      "a window without pixels shows nothing");
+        return;
+    }
+    fuzz::Require(p.shrunk == (width < FrameSize || height < FrameSize),
+                  "shrunk in a window smaller than the frame either way");
+    if (p.shrunk) {
+        fuzz::Require(p.side == std::min(height, FrameSize),
+                      "shrunk to the window's height, or to the frame's size");
+        fuzz::Require(Centred(p.x, p.side, width) && Centred(p.y, p.side, height),
+                      "the shrunk square centred on the window");
+        return;
+    }
+    const FrameBlit& b = p.layout.blits[0];
+    fuzz::Require(p.layout.blitCount == 1 && b.width == FrameSize && b.height == FrameSize,
+                  "a window the frame's size or more shows all of it");
+    CheckCopies(p.layout, width, height, {{0, 0, width, height}});
+}
+
+void CheckRoot(Values& values, bool narrowed) {
+    const std::int32_t width = values.Size(narrowed), height = values.Size(narrowed);
+    std::vector<RootMonitor> monitors(values.Byte() % (MaxMonitors + 5));
+    for (RootMonitor& m : monitors) {
+        m.primary = values.Byte() & 1;
+        m.x = values.Position(narrowed);
+        m.y = values.Position(narrowed);
+        m.width = values.Size(narrowed);
+        m.height = values.Size(narrowed);
+    }
+    const FramePlacement p =
+        PlaceOnRoot(width, height, monitors.data(), static_cast<int>(monitors.size()));
+    fuzz::Require(!p.shrunk, "never shrunk on the root");
+
+    // Where every monitor's far edges are within 32 bits, as X's always are, each copy is checked
+    // against the monitors as listed (the root counting as one when none is); a monitor reaching
+    // further is cut at the end of 32 bits, and its copy is only checked to lie where it may.
+    std::vector<Area> areas;
+    for (const RootMonitor& m : monitors) areas.push_back({m.x, m.y, m.width, m.height});
+    if (monitors.empty()) areas.push_back({0, 0, width, height});
+    const bool within32Bits = std::all_of(areas.begin(), areas.end(), [](const Area& m) {
+        return m.x + m.width <= INT32_MAX && m.y + m.height <= INT32_MAX;
+    });
+    if (within32Bits) {
+        CheckCopies(p.layout, width, height, areas);
+    } else {
+        for (int k = 0; k < p.layout.blitCount; ++k) CheckBlit(p.layout.blits[k], width, height);
+    }
+
+    const auto primary = std::find_if(monitors.begin(), monitors.end(),
+                                      [](const RootMonitor& m) { return m.primary; });
+    const Area& readoutOn =
+        primary != monitors.end() ? areas[primary - monitors.begin()] : areas[0];
+    if (readoutOn.x + ReadoutInset <= INT32_MAX && readoutOn.y + ReadoutInset <= INT32_MAX)
+        fuzz::Require(p.layout.readoutX == readoutOn.x + ReadoutInset &&
+                          p.layout.readoutY == readoutOn.y + ReadoutInset,
+                      "the readout at (10, 10) of the primary monitor, or of the first");
+}
+
+void CheckDesk(Values& values, bool narrowed) {
+    const std::int32_t left = values.Position(narrowed), top = values.Position(narrowed);
+    const ScreenRect window = {left, top, values.Position(narrowed), values.Position(narrowed)};
+    std::vector<ScreenRect> monitors(values.Byte() % (MaxMonitors + 5));
+    for (ScreenRect& m : monitors) {
+        m = {values.Position(narrowed), values.Position(narrowed), values.Position(narrowed),
+             values.Position(narrowed)};
+    }
+    const ScreenLayout layout =
+        LayOutScreens(window, monitors.data(), static_cast<int>(monitors.size()));
+    // In window coordinates, and as far as they reach in 32 bits.
+    std::vector<Area> areas;
+    for (const ScreenRect& m : monitors) {
+        areas.push_back({std::int64_t{m.left} - left, std::int64_t{m.top} - top,
+                         std::int64_t{m.right} - m.left, std::int64_t{m.bottom} - m.top});
+    }
+    if (monitors.empty()) {
+        areas.push_back(
+            {0, 0, std::int64_t{window.right} - left, std::int64_t{window.bottom} - top});
+    }
+    const std::int64_t width = std::min<std::int64_t>(std::int64_t{window.right} - left, INT32_MAX);
+    const std::int64_t height =
+        std::min<std::int64_t>(std::int64_t{window.bottom} - top, INT32_MAX);
+    CheckCopies(layout, width, height, areas);
+    const std::int64_t readoutX = ReadoutInset - std::int64_t{left};
+    const std::int64_t readoutY = ReadoutInset - std::int64_t{top};
+    if (readoutX <= INT32_MAX && readoutY <= INT32_MAX)
+        fuzz::Require(layout.readoutX == readoutX && layout.readoutY == readoutY,
+                      "the readout at (10, 10) of the primary monitor");
+}
+
+// Where no current mode is told or no fraction of it is searched for, nothing to compare; else
+// the buffer must be every k-th pixel of the mode for the least k that fits, found here one k
+// after another where that is short.
+void CheckFraction(const OutputPicture& p, std::int64_t modeWidth, std::int64_t modeHeight) {
+    if (p.viewWidth == 0 || modeWidth <= 0 || modeHeight <= 0) return;
+    for (std::int64_t k = 1; k <= 4096; ++k) {
+        const std::int64_t w = (modeWidth + k - 1) / k, h = (modeHeight + k - 1) / k;
+        if (w * h <= MaxOutputBufferBytes / 4) {
+            fuzz::Require(p.width == w && p.height == h,
+                          "the mode's every k-th pixel, for the least k that fits");
+            return;
+        }
+    }
+}
+
+void CheckOutput(Values& values, bool narrowed, bool viewporter) {
+    const std::int32_t modeWidth = values.Size(narrowed), modeHeight = values.Size(narrowed);
+    const std::int32_t scale = narrowed ? values.Byte() % 8 : values.Any();
+    const std::int32_t logicalWidth = values.Size(narrowed);
+    const std::int32_t logicalHeight = values.Size(narrowed);
+    const OutputPicture p =
+        PlaceOnOutput(modeWidth, modeHeight, scale, logicalWidth, logicalHeight, viewporter);
+    fuzz::Require(p.readoutX == ReadoutInset && p.readoutY == ReadoutInset,
+                  "the readout at (10, 10)");
+    fuzz::Require(p.width >= 0 && p.height >= 0 && (p.width == 0) == (p.height == 0),
+                  "a buffer of both sides or none");
+    if (p.width == 0) return;
+    fuzz::Require(std::int64_t{p.width} * p.height <= MaxOutputBufferBytes / 4,
+                  "the buffer within MaxOutputBufferBytes");
+    fuzz::Require(p.scale >= 1 && p.width % p.scale == 0 && p.height % p.scale == 0,
+                  "sides the buffer scale divides");
+    fuzz::Require((p.viewWidth == 0) == (p.viewHeight == 0), "a viewport of both sides or none");
+    if (p.viewWidth != 0) {
+        fuzz::Require(viewporter && p.scale == 1 && p.viewWidth > 0 && p.viewHeight > 0,
+                      "a viewport only where offered, over some of the surface, at scale 1");
+    }
+    CheckBlit(p.blit, p.width, p.height);
+    CheckFraction(p, modeWidth, modeHeight);
+}
+
+}  // namespace
+
+// The first byte picks the function (its low two bits), whether the values are narrowed to
+// what X hands over (the next bit) and whether a viewporter is offered (the one after).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Values values(data, size);
+    const std::uint8_t choice = values.Byte();
+    const bool narrowed = (choice & 4) != 0, viewporter = (choice & 8) != 0;
+    switch (choice & 3) {
+        case 0:
+            CheckWindow(values, narrowed);
+            break;
+        case 1:
+            CheckRoot(values, narrowed);
+            break;
+        case 2:
+            CheckOutput(values, narrowed, viewporter);
+            break;
+        case 3:
+            CheckDesk(values, narrowed);
+            break;
+    }
+    return 0;
+}
