@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/fps_text.h"
+#include "common/frame_picture.h"
 #include "common/readout_glyphs.h"
 #include "render/frame.h"
 #include "render/scene.h"
@@ -31,10 +32,10 @@ std::uint32_t frame[FramePixels];
 std::uint32_t picture[FramePixels];
 std::uint32_t readout[ReadoutWidth * ReadoutHeight];
 
-// The picture follows the frame pixel by pixel where the renderer lists what it lit: a pixel the
-// last frame lit is made black as the next frame is begun, and the new frame's lit pixels are
-// written when the picture is asked for. Without the list it is written whole.
-bool pictureWhole = true;
+// The picture follows the frame pixel by pixel where the renderer lists what it lit: when it is
+// asked for, the pixels its own frame lit are made black and the new frame's are written. Without
+// the list it is written whole.
+FramePicture pictureHolds;
 
 // The address's query string as the page writes it in, and what it gives: the settings in the
 // order of AddressSettings' comment, and the problems, one a line.
@@ -54,7 +55,7 @@ EMSCRIPTEN_KEEPALIVE int StartFrames(std::uint32_t count, std::uint32_t firstFra
     if (count < 1 || count > MostPoints) return 0;
     SetUpRenderer(count, points, frame);
     frameRows = FrameRows::TopDown;
-    pictureWhole = true;
+    pictureHolds.Forget();
     SetShading(preview != 0 ? Shading::Preview : Shading::FullScreen);
     SeekSchedule(firstFrame);
     return 1;
@@ -63,13 +64,6 @@ EMSCRIPTEN_KEEPALIVE int StartFrames(std::uint32_t count, std::uint32_t firstFra
 // Builds the next frame at the millisecond tick count `ticks`, counted for the readout.
 EMSCRIPTEN_KEEPALIVE void BuildFrameAt(std::uint32_t ticks) {
     framesSinceFps.fetch_add(1);
-    std::int32_t count = 0;
-    const std::uint32_t* lit = ListedPixels(count);
-    if (lit == nullptr) {
-        pictureWhole = true;
-    } else if (!pictureWhole) {
-        for (std::int32_t k = 0; k < count; ++k) picture[lit[k]] = Opaque;
-    }
     ClearFrame();
     scene.frameTicks = ticks;
     BuildFrame();
@@ -90,12 +84,14 @@ EMSCRIPTEN_KEEPALIVE void UpdateReadout(std::uint32_t time) {
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* Picture() {
     std::int32_t count = 0;
     const std::uint32_t* lit = ListedPixels(count);
-    if (pictureWhole || lit == nullptr) {
-        for (int k = 0; k < FramePixels; ++k) picture[k] = frame[k] | Opaque;
-        pictureWhole = lit == nullptr;
-    } else {
-        for (std::int32_t k = 0; k < count; ++k) picture[lit[k]] = frame[lit[k]] | Opaque;
-    }
+    // The picture's rows are the frame's, top-down: a pixel's place is its index.
+    pictureHolds.BringTo(
+        lit, count, [](std::uint32_t index) { return index; },
+        [](std::uint32_t at) { picture[at] = Opaque; },
+        [](std::uint32_t at, std::uint32_t index) { picture[at] = frame[index] | Opaque; },
+        [] {
+            for (int k = 0; k < FramePixels; ++k) picture[k] = frame[k] | Opaque;
+        });
     return picture;
 }
 

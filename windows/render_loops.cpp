@@ -5,6 +5,7 @@
 
 #include "common/fps_text.h"
 #include "common/frame_parts.h"
+#include "common/frame_picture.h"
 #include "common/screen_layout.h"
 #include "render/frame.h"
 #include "windows/launch_values.h"
@@ -25,8 +26,7 @@ constexpr DWORD DisplaysOffPollMs = 50;
 // What the last full-screen blit copied from: the layout, and the parts that hold its frame's
 // pixels when the renderer listed them.
 ScreenLayout shownLayout = {};
-bool shownListed = false;
-FrameParts shownParts;
+ShownFrame shownFrame;
 
 bool SameLayout(const ScreenLayout& a, const ScreenLayout& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -48,9 +48,8 @@ void ShowFullScreenFrame() {
     const std::uint32_t* lit = ListedPixels(count);
     const FrameParts litParts = PartsHolding(lit, count, FrameRows::BottomUp);
     // Taken first, so that a paint after it is followed by a whole frame next time.
-    const bool whole = wholeFrameDue.exchange(false) || lit == nullptr || !shownListed ||
-                       !SameLayout(layout, shownLayout);
-    const FrameParts parts = whole ? WholeFrame : Union(shownParts, litParts);
+    const bool whole = wholeFrameDue.exchange(false) || !SameLayout(layout, shownLayout);
+    const FrameParts parts = shownFrame.Next(litParts, lit != nullptr, whole);
     // Kept off the render thread's small stack; that thread alone uses it.
     static ShownPart shown[MaxMonitors * Bands];
     const int pieces = PartsShown(layout.blits, layout.blitCount, parts, shown);
@@ -65,8 +64,6 @@ void ShowFullScreenFrame() {
     }
     ReleaseDC(saverWnd, dc);
     shownLayout = layout;
-    shownListed = lit != nullptr;
-    shownParts = litParts;
 }
 
 void ShowPreviewFrame() {
