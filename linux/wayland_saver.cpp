@@ -33,6 +33,8 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // State of the run
 
+struct WaylandRun;
+
 // One of a surface's two buffers, in memory shared with the compositor. Each holds an older frame
 // than the other: brought to a new one, it changes only where its own frame or the new one lit a
 // pixel, when the renderer listed both frames' pixels.
@@ -48,7 +50,8 @@ struct Buffer {
 
 // An output and the full-screen surface on it.
 struct Screen {
-    std::uint32_t name = 0;  // the output's global in the registry
+    WaylandRun* run = nullptr;  // the run it belongs to
+    std::uint32_t name = 0;     // the output's global in the registry
     wl_output* output = nullptr;
     std::int32_t scale = 1;
     std::int32_t modeWidth = 0, modeHeight = 0;  // the output's mode, in its pixels
@@ -70,44 +73,50 @@ struct Screen {
     Buffer buffers[2];
 };
 
-wl_display* display = nullptr;
-wl_registry* registry = nullptr;
-wl_compositor* compositor = nullptr;
-wl_shm* shm = nullptr;
-xdg_wm_base* shell = nullptr;
-wp_viewporter* viewporter = nullptr;
-wl_seat* seat = nullptr;
-wl_keyboard* keyboard = nullptr;
-wl_pointer* pointer = nullptr;
-std::vector<std::unique_ptr<Screen>> screens;
+// One run of the saver: the connection and the globals bound from the registry, the screens, the
+// frames built and what ends the run. RunWaylandSaver makes it; the listeners of the registry, the
+// seat, its keyboard and pointer and the shell get it as their data, a screen's listeners the
+// screen, which points back to it.
+struct WaylandRun {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* shell = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    wl_pointer* pointer = nullptr;
+    std::vector<std::unique_ptr<Screen>> screens;
 
-const std::uint32_t* frame = nullptr;  // the last frame built
-std::uint32_t frameNumber = 0;         // how many pictures have been made: frames and readouts
-std::uint32_t framesMade = 0;          // how many frames have been built
-// Where the last frame was drawn straight into the one screen's buffer, that screen and buffer;
-// null when it was drawn into the renderer's own frame.
-Screen* drawnScreen = nullptr;
-Buffer* drawnInto = nullptr;
-// The lit pixels of a frame drawn so, as indices into a frame of its own.
-std::vector<std::uint32_t> frameIndices;
-// The pixels the last frame lit, the renderer's own list (null when it did not list them all),
-// and the parts that hold them (the whole frame when not listed).
-const std::uint32_t* litPixels = nullptr;
-std::int32_t litCount = 0;
-FrameParts litParts = WholeFrame;
-bool showReadout = false;
-bool endRequested = false;  // a key, a button, or the compositor closed a surface
-bool connectionLost = false;
+    const std::uint32_t* frame = nullptr;  // the last frame built
+    std::uint32_t frameNumber = 0;         // how many pictures have been made: frames and readouts
+    std::uint32_t framesMade = 0;          // how many frames have been built
+    // Where the last frame was drawn straight into the one screen's buffer, that screen and
+    // buffer; null when it was drawn into the renderer's own frame.
+    Screen* drawnScreen = nullptr;
+    Buffer* drawnInto = nullptr;
+    // The lit pixels of a frame drawn so, as indices into a frame of its own.
+    std::vector<std::uint32_t> frameIndices;
+    // The pixels the last frame lit, the renderer's own list (null when it did not list them all),
+    // and the parts that hold them (the whole frame when not listed).
+    const std::uint32_t* litPixels = nullptr;
+    std::int32_t litCount = 0;
+    FrameParts litParts = WholeFrame;
+    bool showReadout = false;
+    bool endRequested = false;  // a key, a button, or the compositor closed a surface
+    bool connectionLost = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Buffers
 
-void FreeBuffers(Screen& s) {
+void FreeBuffers(WaylandRun& run, Screen& s) {
     // A frame drawn into these buffers goes with them; the next frame is drawn afresh.
-    if (drawnScreen == &s) {
-        frame = nullptr;
-        drawnScreen = nullptr;
-        drawnInto = nullptr;
+    if (run.drawnScreen == &s) {
+        run.frame = nullptr;
+        run.drawnScreen = nullptr;
+        run.drawnInto = nullptr;
     }
     for (Buffer& b : s.buffers) {
         if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
@@ -127,8 +136,8 @@ const wl_buffer_listener BufferListener = {OnBufferRelease};
 
 // Two buffers of the picture's size in one piece of shared memory, black. The size is at most
 // MaxOutputBufferBytes each, so the piece's size and every offset fit wl_shm's 32 bits.
-bool MakeBuffers(Screen& s) {
-    FreeBuffers(s);
+bool MakeBuffers(WaylandRun& run, Screen& s) {
+    FreeBuffers(run, s);
     s.width = s.picture.width;
     s.height = s.picture.height;
     if (s.width == 0) return true;  // too large for any buffer: nothing is shown there
@@ -141,7 +150,8 @@ bool MakeBuffers(Screen& s) {
         s.mapped = nullptr;
         return false;
     }
-    wl_shm_pool* pool = wl_shm_create_pool(shm, s.memory, static_cast<std::int32_t>(s.memorySize));
+    wl_shm_pool* pool =
+        wl_shm_create_pool(run.shm, s.memory, static_cast<std::int32_t>(s.memorySize));
     for (int k = 0; k < 2; ++k) {
         Buffer& b = s.buffers[k];
         b.buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(k * bytes), s.width,
@@ -176,12 +186,12 @@ Buffer* FreeBuffer(Screen& s) {
 
 // Copies the frame's rows that the buffer shows into it, flipped from the renderer's bottom-up
 // order.
-void CopyFrame(const Screen& s, Buffer& b) {
+void CopyFrame(const WaylandRun& run, const Screen& s, Buffer& b) {
     const FrameBlit& blit = s.picture.blit;
     const std::size_t width = static_cast<std::size_t>(s.width);
     for (std::int32_t row = 0; row < blit.height; ++row) {
         const std::uint32_t* source =
-            frame + (FrameSize - 1 - (blit.frameY + row)) * FrameSize + blit.frameX;
+            run.frame + (FrameSize - 1 - (blit.frameY + row)) * FrameSize + blit.frameX;
         std::memcpy(b.pixels + static_cast<std::size_t>(blit.y + row) * width +
                         static_cast<std::size_t>(blit.x),
                     source, static_cast<std::size_t>(blit.width) * 4);
@@ -191,24 +201,24 @@ void CopyFrame(const Screen& s, Buffer& b) {
 // Brings the buffer to the last frame built: where both its own frame and this one are listed,
 // black where its frame lit a pixel and then this frame's pixels; otherwise every row of the
 // frame. The buffer keeps where this frame's listed pixels landed in it, for the next time.
-void PutFrame(const Screen& s, Buffer& b) {
-    if (b.holds == framesMade) return;
-    const bool changesOnly = !b.blank && b.listed && litPixels != nullptr;
+void PutFrame(const WaylandRun& run, const Screen& s, Buffer& b) {
+    if (b.holds == run.framesMade) return;
+    const bool changesOnly = !b.blank && b.listed && run.litPixels != nullptr;
     if (changesOnly) {
         for (const std::uint32_t at : b.lit) b.pixels[at] = 0;
     } else {
-        CopyFrame(s, b);
+        CopyFrame(run, s, b);
     }
     b.lit.clear();
-    if (litPixels != nullptr) {
+    if (run.litPixels != nullptr) {
         const FrameBlit& blit = s.picture.blit;
         const auto width = static_cast<std::uint32_t>(s.width);
         const auto origin =
             static_cast<std::uint32_t>(blit.y) * width + static_cast<std::uint32_t>(blit.x);
         const auto across = static_cast<std::uint32_t>(blit.width);
         const auto down = static_cast<std::uint32_t>(blit.height);
-        for (std::int32_t k = 0; k < litCount; ++k) {
-            const std::uint32_t at = litPixels[k];
+        for (std::int32_t k = 0; k < run.litCount; ++k) {
+            const std::uint32_t at = run.litPixels[k];
             // Unsigned, a pixel left of or above the part shown wraps round past its size.
             const std::uint32_t x = at % FrameSize - static_cast<std::uint32_t>(blit.frameX);
             const std::uint32_t y =
@@ -216,28 +226,28 @@ void PutFrame(const Screen& s, Buffer& b) {
             if (x >= across || y >= down) continue;
             // A buffer holds at most MaxOutputBufferBytes / 4 pixels: the place fits 32 bits.
             const std::uint32_t place = origin + y * width + x;
-            if (changesOnly) b.pixels[place] = frame[at];
+            if (changesOnly) b.pixels[place] = run.frame[at];
             b.lit.push_back(place);
         }
     }
-    b.holds = framesMade;
-    b.listed = litPixels != nullptr;
+    b.holds = run.framesMade;
+    b.listed = run.litPixels != nullptr;
 }
 
 // Puts the last frame, unscaled, in the middle of the screen's free buffer (the readout on the
 // first screen) and hands the buffer over, damaged where it differs from the picture the surface
 // shows: the parts of either frame's lit pixels, band by band, and the readout.
-void Show(Screen& s, Buffer& b, bool readout) {
+void Show(const WaylandRun& run, Screen& s, Buffer& b, bool readout) {
     const OutputPicture& picture = s.picture;
     const FrameBlit& blit = picture.blit;
-    PutFrame(s, b);
+    PutFrame(run, s, b);
     if (readout) DrawReadout(b.pixels, s.width, s.height, picture.readoutX, picture.readoutY);
     wl_surface_attach(s.surface, b.buffer, 0, 0);
     if (b.blank) {
         wl_surface_damage_buffer(s.surface, 0, 0, s.width, s.height);
     } else {
         ShownPart changed[Bands];
-        const int count = PartsShown(&blit, 1, Union(s.shownParts, litParts), changed);
+        const int count = PartsShown(&blit, 1, Union(s.shownParts, run.litParts), changed);
         for (int k = 0; k < count; ++k) {
             const FramePart& p = changed[k].part;
             wl_surface_damage_buffer(s.surface, changed[k].x, changed[k].y, p.right - p.left,
@@ -248,31 +258,31 @@ void Show(Screen& s, Buffer& b, bool readout) {
                                      FpsTextLength * GlyphAdvance, GlyphHeight);
         }
     }
-    s.shownParts = litParts;
+    s.shownParts = run.litParts;
     b.blank = false;
     b.held = true;
     s.frameCallback = wl_surface_frame(s.surface);
     wl_callback_add_listener(s.frameCallback, &FrameListener, &s);
     wl_surface_commit(s.surface);
-    s.shownFrame = frameNumber;
+    s.shownFrame = run.frameNumber;
 }
 
 // Shows the last frame on every screen that can take it and does not show it yet. A frame drawn
 // straight into a buffer is shown from that buffer alone; another screen, or the other buffer,
 // gets the next frame.
-void ShowFrame() {
-    if (frame == nullptr) return;
-    for (std::size_t k = 0; k < screens.size(); ++k) {
-        Screen& s = *screens[k];
-        if (s.shownFrame == frameNumber) continue;
+void ShowFrame(WaylandRun& run) {
+    if (run.frame == nullptr) return;
+    for (std::size_t k = 0; k < run.screens.size(); ++k) {
+        Screen& s = *run.screens[k];
+        if (s.shownFrame == run.frameNumber) continue;
         Buffer* b = FreeBuffer(s);
-        if (b == nullptr || (drawnInto != nullptr && b != drawnInto)) continue;
-        Show(s, *b, showReadout && k == 0);
+        if (b == nullptr || (run.drawnInto != nullptr && b != run.drawnInto)) continue;
+        Show(run, s, *b, run.showReadout && k == 0);
     }
 }
 
-bool AnyScreenReady() {
-    return std::any_of(screens.begin(), screens.end(),
+bool AnyScreenReady(const WaylandRun& run) {
+    return std::any_of(run.screens.begin(), run.screens.end(),
                        [](const auto& s) { return FreeBuffer(*s) != nullptr; });
 }
 
@@ -296,10 +306,10 @@ extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::u
     const std::int32_t modeHeight = s->turned ? s->modeWidth : s->modeHeight;
     const OutputPicture was = s->picture;
     s->picture = PlaceOnOutput(modeWidth, modeHeight, s->scale, s->pendingWidth, s->pendingHeight,
-                               viewporter != nullptr);
+                               s->run->viewporter != nullptr);
     // The buffers hold the frame where the picture put it: one put elsewhere gets new ones.
     if (!s->configured || !SameContents(s->picture, was)) {
-        if (!MakeBuffers(*s)) {
+        if (!MakeBuffers(*s->run, *s)) {
             std::fprintf(stderr, "pellinscr: no memory for a screen's picture\n");
         } else if (s->picture.width == 0) {
             std::fprintf(stderr, "pellinscr: an output of %d x %d is too large for a picture\n",
@@ -326,8 +336,8 @@ extern "C" void OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t widt
     s->pendingWidth = width;
     s->pendingHeight = height;
 }
-extern "C" void OnToplevelClose(void*, xdg_toplevel*) {
-    endRequested = true;
+extern "C" void OnToplevelClose(void* data, xdg_toplevel*) {
+    static_cast<Screen*>(data)->run->endRequested = true;
 }
 extern "C" void OnToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
 extern "C" void OnToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
@@ -335,16 +345,18 @@ const xdg_toplevel_listener ToplevelListener = {OnToplevelConfigure, OnToplevelC
                                                 OnToplevelBounds, OnToplevelCapabilities};
 
 // A full-screen surface on the output, once the output has told its scale.
-void MakeSurface(Screen& s) {
-    s.surface = wl_compositor_create_surface(compositor);
-    if (viewporter != nullptr) s.viewport = wp_viewporter_get_viewport(viewporter, s.surface);
+void MakeSurface(WaylandRun& run, Screen& s) {
+    s.surface = wl_compositor_create_surface(run.compositor);
+    if (run.viewporter != nullptr) {
+        s.viewport = wp_viewporter_get_viewport(run.viewporter, s.surface);
+    }
     // Every pixel is drawn, black or the frame: declared opaque, the surface spares the compositor
     // drawing what lies under it.
-    wl_region* opaque = wl_compositor_create_region(compositor);
+    wl_region* opaque = wl_compositor_create_region(run.compositor);
     wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_set_opaque_region(s.surface, opaque);
     wl_region_destroy(opaque);
-    s.shell = xdg_wm_base_get_xdg_surface(shell, s.surface);
+    s.shell = xdg_wm_base_get_xdg_surface(run.shell, s.surface);
     xdg_surface_add_listener(s.shell, &ShellSurfaceListener, &s);
     s.toplevel = xdg_surface_get_toplevel(s.shell);
     xdg_toplevel_add_listener(s.toplevel, &ToplevelListener, &s);
@@ -354,13 +366,13 @@ void MakeSurface(Screen& s) {
     wl_surface_commit(s.surface);
 }
 
-void DestroyScreen(Screen& s) {
+void DestroyScreen(WaylandRun& run, Screen& s) {
     if (s.frameCallback != nullptr) wl_callback_destroy(s.frameCallback);
     if (s.viewport != nullptr) wp_viewport_destroy(s.viewport);
     if (s.toplevel != nullptr) xdg_toplevel_destroy(s.toplevel);
     if (s.shell != nullptr) xdg_surface_destroy(s.shell);
     if (s.surface != nullptr) wl_surface_destroy(s.surface);
-    FreeBuffers(s);
+    FreeBuffers(run, s);
     if (s.output != nullptr) wl_output_release(s.output);
 }
 
@@ -378,7 +390,7 @@ extern "C" void OnOutputMode(void* data, wl_output*, std::uint32_t flags, std::i
 extern "C" void OnOutputDone(void* data, wl_output*) {
     auto* s = static_cast<Screen*>(data);
     // A later change of scale or mode comes with a new configure of the surface.
-    if (s->surface == nullptr) MakeSurface(*s);
+    if (s->surface == nullptr) MakeSurface(*s->run, *s);
 }
 extern "C" void OnOutputScale(void* data, wl_output*, std::int32_t factor) {
     static_cast<Screen*>(data)->scale = std::max(factor, 1);
@@ -395,9 +407,11 @@ extern "C" void OnKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, st
 }
 extern "C" void OnKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
 extern "C" void OnKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
-extern "C" void OnKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
+extern "C" void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
                       std::uint32_t state) {
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) endRequested = true;
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
+        static_cast<WaylandRun*>(data)->endRequested = true;
+    }
 }
 extern "C" void OnModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
                             std::uint32_t, std::uint32_t) {}
@@ -411,9 +425,11 @@ extern "C" void OnPointerEnter(void*, wl_pointer* p, std::uint32_t serial, wl_su
 }
 extern "C" void OnPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
 extern "C" void OnPointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {}
-extern "C" void OnPointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
-                                std::uint32_t state) {
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED) endRequested = true;
+extern "C" void OnPointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t,
+                                std::uint32_t, std::uint32_t state) {
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
+        static_cast<WaylandRun*>(data)->endRequested = true;
+    }
 }
 extern "C" void OnPointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
 extern "C" void OnPointerFrame(void*, wl_pointer*) {}
@@ -424,22 +440,23 @@ const wl_pointer_listener PointerListener = {
     OnPointerEnter, OnPointerLeave,      OnPointerMotion,   OnPointerButton,    OnPointerAxis,
     OnPointerFrame, OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisSteps, OnPointerAxisSteps};
 
-extern "C" void OnSeatCapabilities(void*, wl_seat* s, std::uint32_t caps) {
+extern "C" void OnSeatCapabilities(void* data, wl_seat* s, std::uint32_t caps) {
+    auto* run = static_cast<WaylandRun*>(data);
     const bool hasKeyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
     const bool hasPointer = caps & WL_SEAT_CAPABILITY_POINTER;
-    if (hasKeyboard && keyboard == nullptr) {
-        keyboard = wl_seat_get_keyboard(s);
-        wl_keyboard_add_listener(keyboard, &KeyboardListener, nullptr);
-    } else if (!hasKeyboard && keyboard != nullptr) {
-        wl_keyboard_release(keyboard);
-        keyboard = nullptr;
+    if (hasKeyboard && run->keyboard == nullptr) {
+        run->keyboard = wl_seat_get_keyboard(s);
+        wl_keyboard_add_listener(run->keyboard, &KeyboardListener, run);
+    } else if (!hasKeyboard && run->keyboard != nullptr) {
+        wl_keyboard_release(run->keyboard);
+        run->keyboard = nullptr;
     }
-    if (hasPointer && pointer == nullptr) {
-        pointer = wl_seat_get_pointer(s);
-        wl_pointer_add_listener(pointer, &PointerListener, nullptr);
-    } else if (!hasPointer && pointer != nullptr) {
-        wl_pointer_release(pointer);
-        pointer = nullptr;
+    if (hasPointer && run->pointer == nullptr) {
+        run->pointer = wl_seat_get_pointer(s);
+        wl_pointer_add_listener(run->pointer, &PointerListener, run);
+    } else if (!hasPointer && run->pointer != nullptr) {
+        wl_pointer_release(run->pointer);
+        run->pointer = nullptr;
     }
 }
 extern "C" void OnSeatName(void*, wl_seat*, const char*) {}
@@ -454,40 +471,43 @@ extern "C" void OnPing(void*, xdg_wm_base* base, std::uint32_t serial) {
 const xdg_wm_base_listener ShellListener = {OnPing};
 
 template <class T>
-T* Bind(std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
-        std::uint32_t wanted) {
+T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface,
+        std::uint32_t offered, std::uint32_t wanted) {
     return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
-extern "C" void OnGlobal(void*, wl_registry*, std::uint32_t name, const char* interface,
-                         std::uint32_t version) {
+extern "C" void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
+                         const char* interface, std::uint32_t version) {
+    auto* run = static_cast<WaylandRun*>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4) {
-        compositor = Bind<wl_compositor>(name, &wl_compositor_interface, version, 4);
+        run->compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-        shm = Bind<wl_shm>(name, &wl_shm_interface, version, 1);
+        run->shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        shell = Bind<xdg_wm_base>(name, &xdg_wm_base_interface, version, 1);
-        xdg_wm_base_add_listener(shell, &ShellListener, nullptr);
+        run->shell = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
+        xdg_wm_base_add_listener(run->shell, &ShellListener, run);
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
-        viewporter = Bind<wp_viewporter>(name, &wp_viewporter_interface, version, 1);
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && seat == nullptr &&
+        run->viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && run->seat == nullptr &&
                version >= 5) {
-        seat = Bind<wl_seat>(name, &wl_seat_interface, version, 5);
-        wl_seat_add_listener(seat, &SeatListener, nullptr);
+        run->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
+        wl_seat_add_listener(run->seat, &SeatListener, run);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 3) {
         auto screen = std::make_unique<Screen>();
+        screen->run = run;
         screen->name = name;
-        screen->output = Bind<wl_output>(name, &wl_output_interface, version, 3);
+        screen->output = Bind<wl_output>(registry, name, &wl_output_interface, version, 3);
         wl_output_add_listener(screen->output, &OutputListener, screen.get());
-        screens.push_back(std::move(screen));
+        run->screens.push_back(std::move(screen));
     }
 }
 
-extern "C" void OnGlobalRemove(void*, wl_registry*, std::uint32_t name) {
-    for (auto it = screens.begin(); it != screens.end(); ++it) {
+extern "C" void OnGlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+    auto* run = static_cast<WaylandRun*>(data);
+    for (auto it = run->screens.begin(); it != run->screens.end(); ++it) {
         if ((*it)->name == name) {
-            DestroyScreen(**it);
-            screens.erase(it);
+            DestroyScreen(*run, **it);
+            run->screens.erase(it);
             return;
         }
     }
@@ -506,7 +526,7 @@ constexpr std::int64_t DeafSleep = 50000;  // microseconds
 // Dispatches what the compositor has said and waits for more, at most `timeout` microseconds
 // (no limit when negative) or until an ending signal; with `listen` false it only sleeps that long
 // and then reads what has come meanwhile. False once the connection is lost.
-bool Dispatch(std::int64_t timeout, bool listen) {
+bool Dispatch(wl_display* display, std::int64_t timeout, bool listen) {
     while (wl_display_prepare_read(display) != 0) {
         if (wl_display_dispatch_pending(display) < 0) return false;
     }
@@ -528,9 +548,9 @@ bool Dispatch(std::int64_t timeout, bool listen) {
 // frames on the only screen, whose buffers hold the whole frame unscaled, clear of the readout;
 // else null, and the frame is drawn into the renderer's own and copied to each screen. A still
 // frame is not, as it is shown again from either buffer as the readout changes.
-Buffer* StraightBuffer(const SaverOptions& options) {
-    if (options.still || screens.size() != 1) return nullptr;
-    Screen& s = *screens[0];
+Buffer* StraightBuffer(WaylandRun& run, const SaverOptions& options) {
+    if (options.still || run.screens.size() != 1) return nullptr;
+    Screen& s = *run.screens[0];
     const OutputPicture& p = s.picture;
     const FrameBlit& blit = p.blit;
     if (blit.width != FrameSize || blit.height != FrameSize || blit.frameX != 0 || blit.frameY != 0)
@@ -557,9 +577,10 @@ void BlackenFramePart(const Screen& s, Buffer& b) {
 }
 
 // The renderer's list for a frame drawn into a buffer `stride` pixels wide, as indices into a
-// frame of its own with rows top-down, left in frameIndices.
-void ToFrameIndices(const std::uint32_t* places, std::int32_t count, std::int32_t stride) {
-    frameIndices.resize(static_cast<std::size_t>(count));
+// frame of its own with rows top-down, left in `indices`.
+void ToFrameIndices(std::vector<std::uint32_t>& indices, const std::uint32_t* places,
+                    std::int32_t count, std::int32_t stride) {
+    indices.resize(static_cast<std::size_t>(count));
     const double perRow = 1.0 / stride;
     const auto width = static_cast<std::uint32_t>(stride);
     for (std::int32_t k = 0; k < count; ++k) {
@@ -571,15 +592,15 @@ void ToFrameIndices(const std::uint32_t* places, std::int32_t count, std::int32_
         } else if ((row + 1) * width <= at) {
             ++row;
         }
-        frameIndices[static_cast<std::size_t>(k)] = row * FrameSize + (at - row * width);
+        indices[static_cast<std::size_t>(k)] = row * FrameSize + (at - row * width);
     }
 }
 
 // Builds the next frame at the given tick count, straight into a buffer where it can be, and notes
 // the pixels it lit.
-void Build(std::uint32_t ticks, const SaverOptions& options) {
-    Buffer* const b = StraightBuffer(options);
-    Screen* const s = b != nullptr ? screens[0].get() : nullptr;
+void Build(WaylandRun& run, std::uint32_t ticks, const SaverOptions& options) {
+    Buffer* const b = StraightBuffer(run, options);
+    Screen* const s = b != nullptr ? run.screens[0].get() : nullptr;
     std::uint32_t origin = 0;
     if (b != nullptr) {
         BlackenFramePart(*s, *b);
@@ -590,56 +611,57 @@ void Build(std::uint32_t ticks, const SaverOptions& options) {
     } else {
         DrawFramesInto(nullptr);
     }
-    drawnScreen = s;
-    drawnInto = b;
-    frame = BuildNextFrame(ticks);
-    ++framesMade;
-    litPixels = ListedPixels(litCount);
+    run.drawnScreen = s;
+    run.drawnInto = b;
+    run.frame = BuildNextFrame(ticks);
+    ++run.framesMade;
+    run.litPixels = ListedPixels(run.litCount);
     if (b == nullptr) {
-        litParts = litPixels != nullptr ? PartsHolding(litPixels, litCount, FrameRows::BottomUp)
-                                        : WholeFrame;
+        run.litParts = run.litPixels != nullptr
+                           ? PartsHolding(run.litPixels, run.litCount, FrameRows::BottomUp)
+                           : WholeFrame;
         return;
     }
-    litParts = WholeFrame;
-    if (litPixels != nullptr) {
-        for (std::int32_t k = 0; k < litCount; ++k) b->lit.push_back(origin + litPixels[k]);
-        ToFrameIndices(litPixels, litCount, s->width);
-        litParts = PartsHolding(frameIndices.data(), litCount, FrameRows::TopDown);
+    run.litParts = WholeFrame;
+    if (run.litPixels != nullptr) {
+        for (std::int32_t k = 0; k < run.litCount; ++k) b->lit.push_back(origin + run.litPixels[k]);
+        ToFrameIndices(run.frameIndices, run.litPixels, run.litCount, s->width);
+        run.litParts = PartsHolding(run.frameIndices.data(), run.litCount, FrameRows::TopDown);
     }
-    b->holds = framesMade;
-    b->listed = litPixels != nullptr;
+    b->holds = run.framesMade;
+    b->listed = run.litPixels != nullptr;
 }
 
-bool RunEnded() {
-    return EndSignalled() || endRequested || connectionLost;
+bool RunEnded(const WaylandRun& run) {
+    return EndSignalled() || run.endRequested || run.connectionLost;
 }
 
-void RunFrames(const SaverOptions& options) {
+void RunFrames(WaylandRun& run, const SaverOptions& options) {
     const std::uint64_t start = NowMicros();
     lastFpsTicks = TickCount(start);
     SaverPace pace(PaceOf(options), start, lastFpsTicks);
 
-    while (!RunEnded()) {
+    while (!RunEnded(run)) {
         const std::uint64_t now = NowMicros();
         // A moving frame only for a screen that can show it: a hidden output asks for no frame.
-        const PaceStep step = pace.Take(now, TickCount(now), AnyScreenReady());
+        const PaceStep step = pace.Take(now, TickCount(now), AnyScreenReady(run));
         if (step.frame) {
             if (options.still) {
                 SeekRenderer(options.firstFrame);
             } else {
                 framesSinceFps.fetch_add(1);
             }
-            Build(step.ticks, options);
-            ++frameNumber;
+            Build(run, step.ticks, options);
+            ++run.frameNumber;
         }
         if (step.readout) {
             UpdateFpsText(TickCount(now));
-            showReadout = true;
-            if (options.still) frameNumber++;  // the same frame, shown again with the new rate
+            run.showReadout = true;
+            if (options.still) run.frameNumber++;  // the same frame, shown again with the new rate
         }
-        ShowFrame();
+        ShowFrame(run);
         if (pace.Finished()) {
-            wl_display_roundtrip(display);  // the last frame reaches the compositor
+            wl_display_roundtrip(run.display);  // the last frame reaches the compositor
             return;
         }
 
@@ -650,54 +672,57 @@ void RunFrames(const SaverOptions& options) {
         // keyboard made for one key), and its key is only heard through a keyboard taken at once.
         const std::uint64_t after = NowMicros();
         const std::int64_t due = pace.FrameDueIn(after);
-        const bool listen = !(keyboard != nullptr && due > 0 && due <= DeafSleep);
-        if (!Dispatch(pace.Wait(after, !listen || AnyScreenReady()), listen)) connectionLost = true;
+        const bool listen = !(run.keyboard != nullptr && due > 0 && due <= DeafSleep);
+        if (!Dispatch(run.display, pace.Wait(after, !listen || AnyScreenReady(run)), listen)) {
+            run.connectionLost = true;
+        }
     }
 }
 
-void Disconnect() {
-    for (auto& s : screens) DestroyScreen(*s);
-    screens.clear();
-    if (pointer != nullptr) wl_pointer_release(pointer);
-    if (keyboard != nullptr) wl_keyboard_release(keyboard);
-    if (seat != nullptr) wl_seat_release(seat);
-    if (shell != nullptr) xdg_wm_base_destroy(shell);
-    if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
-    if (shm != nullptr) wl_shm_destroy(shm);
-    if (compositor != nullptr) wl_compositor_destroy(compositor);
-    if (registry != nullptr) wl_registry_destroy(registry);
-    wl_display_flush(display);
-    wl_display_disconnect(display);
+void Disconnect(WaylandRun& run) {
+    for (auto& s : run.screens) DestroyScreen(run, *s);
+    run.screens.clear();
+    if (run.pointer != nullptr) wl_pointer_release(run.pointer);
+    if (run.keyboard != nullptr) wl_keyboard_release(run.keyboard);
+    if (run.seat != nullptr) wl_seat_release(run.seat);
+    if (run.shell != nullptr) xdg_wm_base_destroy(run.shell);
+    if (run.viewporter != nullptr) wp_viewporter_destroy(run.viewporter);
+    if (run.shm != nullptr) wl_shm_destroy(run.shm);
+    if (run.compositor != nullptr) wl_compositor_destroy(run.compositor);
+    if (run.registry != nullptr) wl_registry_destroy(run.registry);
+    wl_display_flush(run.display);
+    wl_display_disconnect(run.display);
 }
 
 }  // namespace
 
 int RunWaylandSaver(const SaverOptions& options) {
     SetUpEndingSignals();
-    display = wl_display_connect(nullptr);
-    if (display == nullptr) {
+    WaylandRun run;
+    run.display = wl_display_connect(nullptr);
+    if (run.display == nullptr) {
         std::fprintf(stderr, "pellinscr: cannot connect to the Wayland compositor\n");
         return 1;
     }
-    registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &RegistryListener, nullptr);
-    wl_display_roundtrip(display);
-    if (compositor == nullptr || shm == nullptr || shell == nullptr) {
+    run.registry = wl_display_get_registry(run.display);
+    wl_registry_add_listener(run.registry, &RegistryListener, &run);
+    wl_display_roundtrip(run.display);
+    if (run.compositor == nullptr || run.shm == nullptr || run.shell == nullptr) {
         std::fprintf(stderr,
                      "pellinscr: the Wayland compositor offers no full-screen surface "
                      "(wl_compositor 4, wl_shm, xdg_wm_base)\n");
-        Disconnect();
+        Disconnect(run);
         return 1;
     }
     StartRenderer(options.points, options.firstFrame);
     UseShading(false);
-    RunFrames(options);
+    RunFrames(run, options);
     ReleaseRenderer();
-    if (connectionLost && !EndSignalled()) {
+    if (run.connectionLost && !EndSignalled()) {
         std::fprintf(stderr, "pellinscr: lost the connection to the Wayland compositor\n");
-        wl_display_disconnect(display);
+        wl_display_disconnect(run.display);
         return 1;
     }
-    Disconnect();
+    Disconnect(run);
     return 0;
 }
