@@ -17,6 +17,7 @@
 
 #include "common/fps_text.h"
 #include "common/frame_parts.h"
+#include "common/frame_picture.h"
 #include "common/readout_glyphs.h"
 #include "common/saver_pace.h"
 #include "common/screen_layout.h"
@@ -44,8 +45,7 @@ struct Buffer {
     bool held = false;  // the compositor has it and may still read it
     bool blank = true;  // never shown: black all over (new shared memory reads as zeros), sent whole
     std::uint32_t holds = 0;  // the frame it holds (framesMade when built), 0 for none
-    bool listed = false;      // and the pixels that frame lit are at these places, the rest black
-    std::vector<std::uint32_t> lit;
+    FramePicture contents;    // where that frame's lit pixels are in it, when known
 };
 
 // An output and the full-screen surface on it.
@@ -66,7 +66,7 @@ struct Screen {
     bool configured = false;
     wl_callback* frameCallback = nullptr;  // asked for, not yet come: the compositor is drawing
     std::uint32_t shownFrame = 0;          // the number of the frame shown last, 0 for none
-    FrameParts shownParts = WholeFrame;    // the parts that hold the pixels the surface shows lit
+    ShownFrame shown;                      // the parts of the frame the surface was last sent
     int memory = -1;
     std::size_t memorySize = 0;
     void* mapped = nullptr;
@@ -158,7 +158,7 @@ bool MakeBuffers(WaylandRun& run, Screen& s) {
                                              s.height, s.width * 4, WL_SHM_FORMAT_XRGB8888);
         b.pixels = reinterpret_cast<std::uint32_t*>(static_cast<char*>(s.mapped) + k * bytes);
         wl_buffer_add_listener(b.buffer, &BufferListener, &b);
-        b.lit.reserve(ListedPointLimit);
+        b.contents.Blank();
     }
     wl_shm_pool_destroy(pool);
     return true;
@@ -200,38 +200,28 @@ void CopyFrame(const WaylandRun& run, const Screen& s, Buffer& b) {
 
 // Brings the buffer to the last frame built: where both its own frame and this one are listed,
 // black where its frame lit a pixel and then this frame's pixels; otherwise every row of the
-// frame. The buffer keeps where this frame's listed pixels landed in it, for the next time.
+// frame.
 void PutFrame(const WaylandRun& run, const Screen& s, Buffer& b) {
     if (b.holds == run.framesMade) return;
-    const bool changesOnly = !b.blank && b.listed && run.litPixels != nullptr;
-    if (changesOnly) {
-        for (const std::uint32_t at : b.lit) b.pixels[at] = 0;
-    } else {
-        CopyFrame(run, s, b);
-    }
-    b.lit.clear();
-    if (run.litPixels != nullptr) {
-        const FrameBlit& blit = s.picture.blit;
-        const auto width = static_cast<std::uint32_t>(s.width);
-        const auto origin =
-            static_cast<std::uint32_t>(blit.y) * width + static_cast<std::uint32_t>(blit.x);
-        const auto across = static_cast<std::uint32_t>(blit.width);
-        const auto down = static_cast<std::uint32_t>(blit.height);
-        for (std::int32_t k = 0; k < run.litCount; ++k) {
-            const std::uint32_t at = run.litPixels[k];
-            // Unsigned, a pixel left of or above the part shown wraps round past its size.
-            const std::uint32_t x = at % FrameSize - static_cast<std::uint32_t>(blit.frameX);
-            const std::uint32_t y =
-                FrameSize - 1 - at / FrameSize - static_cast<std::uint32_t>(blit.frameY);
-            if (x >= across || y >= down) continue;
-            // A buffer holds at most MaxOutputBufferBytes / 4 pixels: the place fits 32 bits.
-            const std::uint32_t place = origin + y * width + x;
-            if (changesOnly) b.pixels[place] = run.frame[at];
-            b.lit.push_back(place);
-        }
-    }
+    const FrameBlit& blit = s.picture.blit;
+    const auto width = static_cast<std::uint32_t>(s.width);
+    const auto origin =
+        static_cast<std::uint32_t>(blit.y) * width + static_cast<std::uint32_t>(blit.x);
+    const auto across = static_cast<std::uint32_t>(blit.width);
+    const auto down = static_cast<std::uint32_t>(blit.height);
+    const auto place = [&](std::uint32_t at) {
+        // Unsigned, a pixel left of or above the part shown wraps round past its size.
+        const std::uint32_t x = at % FrameSize - static_cast<std::uint32_t>(blit.frameX);
+        const std::uint32_t y =
+            FrameSize - 1 - at / FrameSize - static_cast<std::uint32_t>(blit.frameY);
+        // A buffer holds at most MaxOutputBufferBytes / 4 pixels: the place fits 32 bits.
+        return x >= across || y >= down ? NotShown : origin + y * width + x;
+    };
+    b.contents.BringTo(
+        run.litPixels, run.litCount, place, [&](std::uint32_t at) { b.pixels[at] = 0; },
+        [&](std::uint32_t at, std::uint32_t index) { b.pixels[at] = run.frame[index]; },
+        [&] { CopyFrame(run, s, b); });
     b.holds = run.framesMade;
-    b.listed = run.litPixels != nullptr;
 }
 
 // Puts the last frame, unscaled, in the middle of the screen's free buffer (the readout on the
@@ -243,11 +233,12 @@ void Show(const WaylandRun& run, Screen& s, Buffer& b, bool readout) {
     PutFrame(run, s, b);
     if (readout) DrawReadout(b.pixels, s.width, s.height, picture.readoutX, picture.readoutY);
     wl_surface_attach(s.surface, b.buffer, 0, 0);
+    const FrameParts send = s.shown.Next(run.litParts, run.litPixels != nullptr, b.blank);
     if (b.blank) {
         wl_surface_damage_buffer(s.surface, 0, 0, s.width, s.height);
     } else {
         ShownPart changed[Bands];
-        const int count = PartsShown(&blit, 1, Union(s.shownParts, run.litParts), changed);
+        const int count = PartsShown(&blit, 1, send, changed);
         for (int k = 0; k < count; ++k) {
             const FramePart& p = changed[k].part;
             wl_surface_damage_buffer(s.surface, changed[k].x, changed[k].y, p.right - p.left,
@@ -258,7 +249,6 @@ void Show(const WaylandRun& run, Screen& s, Buffer& b, bool readout) {
                                      FpsTextLength * GlyphAdvance, GlyphHeight);
         }
     }
-    s.shownParts = run.litParts;
     b.blank = false;
     b.held = true;
     s.frameCallback = wl_surface_frame(s.surface);
@@ -565,15 +555,15 @@ Buffer* StraightBuffer(WaylandRun& run, const SaverOptions& options) {
 // Makes the frame's part of the buffer black: where its own frame lit a pixel, when listed.
 void BlackenFramePart(const Screen& s, Buffer& b) {
     const FrameBlit& blit = s.picture.blit;
-    if (b.listed && !b.blank) {
-        for (const std::uint32_t at : b.lit) b.pixels[at] = 0;
-    } else if (!b.blank) {
-        for (std::int32_t row = 0; row < FrameSize; ++row) {
-            std::memset(b.pixels + static_cast<std::size_t>(blit.y + row) * s.width + blit.x, 0,
-                        FrameSize * sizeof *b.pixels);
-        }
-    }
-    b.lit.clear();
+    b.contents.Blacken([&](std::uint32_t at) { b.pixels[at] = 0; },
+                       [&] {
+                           for (std::int32_t row = 0; row < FrameSize; ++row) {
+                               std::memset(b.pixels +
+                                               static_cast<std::size_t>(blit.y + row) * s.width +
+                                               blit.x,
+                                           0, FrameSize * sizeof *b.pixels);
+                           }
+                       });
 }
 
 // The renderer's list for a frame drawn into a buffer `stride` pixels wide, as indices into a
@@ -622,14 +612,13 @@ void Build(WaylandRun& run, std::uint32_t ticks, const SaverOptions& options) {
                            : WholeFrame;
         return;
     }
+    b->contents.Drawn(origin, run.litPixels, run.litCount);
     run.litParts = WholeFrame;
     if (run.litPixels != nullptr) {
-        for (std::int32_t k = 0; k < run.litCount; ++k) b->lit.push_back(origin + run.litPixels[k]);
         ToFrameIndices(run.frameIndices, run.litPixels, run.litCount, s->width);
         run.litParts = PartsHolding(run.frameIndices.data(), run.litCount, FrameRows::TopDown);
     }
     b->holds = run.framesMade;
-    b->listed = run.litPixels != nullptr;
 }
 
 bool RunEnded(const WaylandRun& run) {
