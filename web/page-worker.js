@@ -8,18 +8,36 @@
 const FrameSize = 480;
 const ReadoutPeriod = 500;  // milliseconds between readouts
 
-let exports = null;
-let start = null;  // what the address sets, as readAddress gives it
-let frameContext = null, readoutContext = null;
-// What the controls set, and what has been drawn.
-const settings = { points: 0, rate: 0, readout: false };
-const drawn = {
-  framesDrawn: 0,   // pictures put on the canvas
-  framesBuilt: 0,   // frames built since the start
-  nextFrameNumber: 0,
-  builtTicks: 0,    // the tick count the last frame was built at
-  displayRate: 0,   // the display's frames a second, as counted (0 until a second has passed)
-};
+// The worker's run, made when the page's start comes, with the page's clock then and whether the
+// page is hidden: all that the worker changes as it goes, handed to each function that reads it.
+function newRun(pageNow, pageHidden) {
+  const timeOrigin = pageNow - now();
+  return {
+    exports: null,  // the module's, once loaded
+    start: null,  // what the address sets, as readAddress gives it
+    frameContext: null, readoutContext: null,  // the two canvases', once the module is loaded
+    timeOrigin,   // the page's clock less the worker's
+    startTime: now() + timeOrigin,  // when the start came, on the page's clock
+    // What the controls set, and what has been drawn.
+    settings: { points: 0, rate: 0, readout: false },
+    drawn: {
+      framesDrawn: 0,   // pictures put on the canvas
+      framesBuilt: 0,   // frames built since the start
+      nextFrameNumber: 0,
+      builtTicks: 0,    // the tick count the last frame was built at
+      displayRate: 0,   // the display's frames a second, as counted (0 until a second has passed)
+    },
+    // The frame's picture, made once: the module's memory is fixed, so the view stays valid.
+    picture: null,
+    // The display's frames counted since `since`, the last of them at `last`.
+    displayCount: { since: 0, last: -Infinity, frames: 0 },
+    nextFrame: 0, nextReadout: 0,  // when the next frame and readout are due, on the page's clock
+    // Whether the page is out of sight, a tab in the background say. A worker's animation frames
+    // go on then, so it asks for none, and builds nothing, until the page is seen again.
+    hidden: pageHidden,
+    stepAsked: false,  // whether a display frame has been asked for and has not come yet
+  };
+}
 
 // The start the address sets, read by the module (which names each bad value, cut short and
 // escaped, in `notes`): points, frame, ticks (null when not given), rate, and the flags still,
@@ -63,195 +81,190 @@ function now() {
 }
 
 // The page's clock: the worker's own starts later, so times are counted from the page's start.
-let timeOrigin = 0;
-function pageTime() {
-  return now() + timeOrigin;
+function pageTime(run) {
+  return now() + run.timeOrigin;
 }
 
-let startTime = 0;
 // The tick count of a frame built at `time`: the given one for the first frame, and on from it as
 // real time passes.
-function ticksAt(time) {
-  return ((start.ticks ?? startTime) + (time - startTime)) >>> 0;
+function ticksAt(run, time) {
+  return ((run.start.ticks ?? run.startTime) + (time - run.startTime)) >>> 0;
 }
 
 // Tells the page what has been drawn, after each picture.
-function report() {
-  postMessage({ kind: 'drawn', drawn });
+function report(run) {
+  postMessage({ kind: 'drawn', drawn: run.drawn });
 }
 
 // Seeds the points and puts the schedule at the frame due next.
-function startFrames() {
-  exports.StartFrames(settings.points, drawn.nextFrameNumber >>> 0, start.preview ? 1 : 0);
+function startFrames(run) {
+  run.exports.StartFrames(run.settings.points, run.drawn.nextFrameNumber >>> 0,
+                          run.start.preview ? 1 : 0);
 }
 
-function buildFrame(ticks) {
-  exports.BuildFrameAt(ticks);
-  drawn.builtTicks = ticks;
-  drawn.framesBuilt++;
-  drawn.nextFrameNumber = (drawn.nextFrameNumber + 1) >>> 0;
+function buildFrame(run, ticks) {
+  run.exports.BuildFrameAt(ticks);
+  run.drawn.builtTicks = ticks;
+  run.drawn.framesBuilt++;
+  run.drawn.nextFrameNumber = (run.drawn.nextFrameNumber + 1) >>> 0;
 }
 
 // An RGBA picture of the module's, width x height pixels at `at`, for a canvas.
-function imageAt(at, width, height) {
+function imageAt(exports, at, width, height) {
   const pixels = new Uint8ClampedArray(exports.memory.buffer, at, width * height * 4);
   return new ImageData(pixels, width, height);
 }
 
-// The frame's picture, made once: the module's memory is fixed, so the view stays valid.
-let picture = null;
-
 // The whole picture is put each time: putting only the parts that changed cost the browser no
 // less, in all its processes.
-function drawPicture() {
-  const at = exports.Picture();
-  picture ??= imageAt(at, FrameSize, FrameSize);
-  frameContext.putImageData(picture, 0, 0);
-  drawn.framesDrawn++;
+function drawPicture(run) {
+  const at = run.exports.Picture();
+  run.picture ??= imageAt(run.exports, at, FrameSize, FrameSize);
+  run.frameContext.putImageData(run.picture, 0, 0);
+  run.drawn.framesDrawn++;
 }
 
-function drawReadout() {
-  readoutContext.putImageData(imageAt(exports.ReadoutPicture(), readoutContext.canvas.width,
-                                      readoutContext.canvas.height), 0, 0);
+function drawReadout(run) {
+  const canvas = run.readoutContext.canvas;
+  run.readoutContext.putImageData(
+    imageAt(run.exports, run.exports.ReadoutPicture(), canvas.width, canvas.height), 0, 0);
 }
 
 // The still frame, built again: the first frame of the start, with the points of now.
-function buildStill() {
-  drawn.nextFrameNumber = start.frame;
-  startFrames();
-  buildFrame(start.ticks ?? startTime);
+function buildStill(run) {
+  run.drawn.nextFrameNumber = run.start.frame;
+  startFrames(run);
+  buildFrame(run, run.start.ticks ?? run.startTime);
 }
 
 // The display's rate, counted from the animation frames over each second; a gap of more than a
 // quarter of a second (a hidden tab asks for none) starts the count again.
-const displayCount = { since: 0, last: -Infinity, frames: 0 };
-function countDisplayFrame(stamp) {
-  if (stamp - displayCount.last > 250) Object.assign(displayCount, { since: stamp, frames: 0 });
-  displayCount.last = stamp;
-  if (stamp - displayCount.since >= 1000) {
-    drawn.displayRate = Math.round(displayCount.frames * 1000 / (stamp - displayCount.since));
-    Object.assign(displayCount, { since: stamp, frames: 0 });
+function countDisplayFrame(run, stamp) {
+  const count = run.displayCount;
+  if (stamp - count.last > 250) Object.assign(count, { since: stamp, frames: 0 });
+  count.last = stamp;
+  if (stamp - count.since >= 1000) {
+    run.drawn.displayRate = Math.round(count.frames * 1000 / (stamp - count.since));
+    Object.assign(count, { since: stamp, frames: 0 });
   }
-  displayCount.frames++;
+  count.frames++;
 }
 
-let nextFrame = 0, nextReadout = 0;
-
-// Whether the page is out of sight, a tab in the background say. A worker's animation frames go on
-// then, so it asks for none, and builds nothing, until the page is seen again.
-let hidden = false;
-
-function step(stamp) {
-  if (hidden) return;
-  countDisplayFrame(stamp);
-  const t = pageTime();
+function step(run, stamp) {
+  if (run.hidden) return;
+  countDisplayFrame(run, stamp);
+  const t = pageTime(run);
   let shown = false;
-  if (!start.still && t >= nextFrame) {
-    const interval = 1000 / settings.rate;
+  if (!run.start.still && t >= run.nextFrame) {
+    const interval = 1000 / run.settings.rate;
     // Due times move on by whole intervals, so that the rate holds between the display's
     // frames; after a pause (a hidden page asks for no frames) they start again from now.
-    nextFrame = t - nextFrame > interval ? t + interval : nextFrame + interval;
-    buildFrame(ticksAt(t));
-    drawPicture();
+    run.nextFrame = t - run.nextFrame > interval ? t + interval : run.nextFrame + interval;
+    buildFrame(run, ticksAt(run, t));
+    drawPicture(run);
     shown = true;
   }
-  if (settings.readout && t >= nextReadout) {
-    exports.UpdateReadout(t >>> 0);
-    nextReadout = t + ReadoutPeriod;
-    drawReadout();
+  if (run.settings.readout && t >= run.nextReadout) {
+    run.exports.UpdateReadout(t >>> 0);
+    run.nextReadout = t + ReadoutPeriod;
+    drawReadout(run);
     shown = true;
   }
-  if (shown) report();
-  askForStep();
+  if (shown) report(run);
+  askForStep(run);
 }
 
 // Asks for the display frame in which the next frame or readout is due, by a timer that ends at
 // that time: asking for every display frame would cost the browser its whole frame pipeline 60
 // times a second even when nothing is drawn. A still frame without a readout asks for none.
-let stepAsked = false;
-function askForStep() {
-  if (hidden || start === null) return;
-  const due = Math.min(start.still ? Infinity : nextFrame,
-                       settings.readout ? nextReadout : Infinity);
-  if (due === Infinity || stepAsked) return;
-  stepAsked = true;
+function askForStep(run) {
+  if (run.hidden || run.start === null) return;
+  const due = Math.min(run.start.still ? Infinity : run.nextFrame,
+                       run.settings.readout ? run.nextReadout : Infinity);
+  if (due === Infinity || run.stepAsked) return;
+  run.stepAsked = true;
   setTimeout(() => requestAnimationFrame((stamp) => {
-    stepAsked = false;
-    step(stamp);
-  }), Math.max(0, due - pageTime()));
+    run.stepAsked = false;
+    step(run, stamp);
+  }), Math.max(0, due - pageTime(run)));
 }
 
-// What the page tells: first the start, then what its controls change, and when it is hidden or
-// seen again (which may come before the start is done).
+// What the page tells after the start: what its controls change, and when it is hidden or seen
+// again (which may come before the start is done).
 const messages = {
-  start: run,
-  points(points) {
-    settings.points = points;
-    if (start.still) {
-      buildStill();
+  points(run, points) {
+    run.settings.points = points;
+    if (run.start.still) {
+      buildStill(run);
     } else {
-      startFrames();
+      startFrames(run);
     }
-    drawPicture();
-    report();
+    drawPicture(run);
+    report(run);
   },
-  rate(rate) {
-    settings.rate = rate;
+  rate(run, rate) {
+    run.settings.rate = rate;
   },
-  hidden(isHidden) {
-    hidden = isHidden;
-    askForStep();
+  hidden(run, isHidden) {
+    run.hidden = isHidden;
+    askForStep(run);
   },
-  readout(on) {
-    settings.readout = on;
+  readout(run, on) {
+    run.settings.readout = on;
     if (on) {
-      exports.StartReadout(pageTime() >>> 0);
-      nextReadout = pageTime() + ReadoutPeriod;
+      run.exports.StartReadout(pageTime(run) >>> 0);
+      run.nextReadout = pageTime(run) + ReadoutPeriod;
     }
-    askForStep();
+    askForStep(run);
   },
 };
 
-// The start: the page's address, its clock, and the two canvases handed over.
-async function run({ search, pageNow, pageHidden, frame, readout }) {
-  timeOrigin = pageNow - now();
-  hidden = pageHidden;
-  startTime = pageTime();
+// The start, given the page's address and the two canvases handed over: the module loaded, the
+// address read, and the first frame drawn.
+async function startRun(run, { search, frame, readout }) {
   const simd = hasSimd();
   const notes = [];
   try {
-    exports = await loadModule(simd ? 'pellinscr-simd.wasm' : 'pellinscr.wasm');
-    start = readAddress(exports, search, notes);
+    run.exports = await loadModule(simd ? 'pellinscr-simd.wasm' : 'pellinscr.wasm');
+    run.start = readAddress(run.exports, search, notes);
     // Asked for the module without vector kernels, the worker takes it in place of the one that
     // read the address.
-    if (simd && start.scalar) exports = await loadModule('pellinscr.wasm');
+    if (simd && run.start.scalar) run.exports = await loadModule('pellinscr.wasm');
   } catch (error) {
     postMessage({ kind: 'failed', message: error.message });
     return;
   }
+  const { start, settings, drawn } = run;
   Object.assign(settings, { points: start.points, rate: start.rate, readout: start.readout });
   drawn.nextFrameNumber = start.frame;
-  readout.width = exports.ReadoutPictureWidth();
-  readout.height = exports.ReadoutPictureHeight();
-  frameContext = frame.getContext('2d', { alpha: false });
-  readoutContext = readout.getContext('2d', { alpha: false });
+  readout.width = run.exports.ReadoutPictureWidth();
+  readout.height = run.exports.ReadoutPictureHeight();
+  run.frameContext = frame.getContext('2d', { alpha: false });
+  run.readoutContext = readout.getContext('2d', { alpha: false });
   postMessage({ kind: 'started', notes, still: start.still, settings, drawn,
                 kernels: simd && !start.scalar ? 'simd' : 'scalar',
                 readoutSize: [readout.width, readout.height] });
-  const t = pageTime();
-  exports.StartReadout(t >>> 0);
-  nextReadout = t + ReadoutPeriod;
+  const t = pageTime(run);
+  run.exports.StartReadout(t >>> 0);
+  run.nextReadout = t + ReadoutPeriod;
   if (start.still) {
-    buildStill();
+    buildStill(run);
   } else {
-    startFrames();
-    buildFrame(ticksAt(t));
-    nextFrame = t + 1000 / settings.rate;
+    startFrames(run);
+    buildFrame(run, ticksAt(run, t));
+    run.nextFrame = t + 1000 / settings.rate;
   }
-  drawPicture();
-  drawReadout();
-  report();
-  askForStep();
+  drawPicture(run);
+  drawReadout(run);
+  report(run);
+  askForStep(run);
 }
 
-onmessage = (event) => messages[event.data.kind](event.data.value);
+// The page's first message is the start, which makes the run. A worker's message handler is given
+// no data of ours, so the run is held by the one that takes every later message.
+onmessage = (first) => {
+  const { pageNow, pageHidden } = first.data.value;
+  const run = newRun(pageNow, pageHidden);
+  onmessage = (event) => messages[event.data.kind](run, event.data.value);
+  startRun(run, first.data.value);
+};

@@ -7,10 +7,6 @@
 // The page runs nothing but its own files (its policy says so): these scripts, its style, the module.
 
 const ReadoutPlace = 10;  // pixels from the left and the top, of the frame or of the full screen
-const notes = [];
-
-// Whether the address asked for a still frame, as the worker read it.
-let still = false;
 
 const canvas = document.getElementById('frame');
 const readoutView = document.getElementById('readout-view');
@@ -19,11 +15,32 @@ const pointsInput = document.getElementById('points');
 const rateInput = document.getElementById('rate');
 const readoutInput = document.getElementById('readout');
 
-// The readout's size in pixels, as the worker makes it.
-let readoutSize = [0, 0];
+// The page's state, one record for the page's life, handed to each function that reads it: the
+// worker, the notes shown, and the running saver as the worker last told it.
+function newPage() {
+  return {
+    worker: null,
+    notes: [],
+    still: false,          // whether the address asked for a still frame, as the worker read it
+    readoutSize: [0, 0],   // the readout's size in pixels, as the worker makes it
+    // The running saver, as the worker last told it: what it draws, and the handle that scripts
+    // and the console may read. The address's settings are in once the worker has read it.
+    saver: {
+      kernels: '',
+      points: 0,
+      rate: 0,
+      readout: false,
+      framesDrawn: 0,   // pictures put on the canvas
+      framesBuilt: 0,   // frames built since the start
+      nextFrameNumber: 0,
+      builtTicks: 0,    // the tick count the last frame was built at
+      displayRate: 0,   // the display's frames a second, as counted (0 until a second has passed)
+    },
+  };
+}
 
 // Keeps the canvases' pixels those of the screen at any zoom or scale of the display.
-function fitCanvas() {
+function fitCanvas({ readoutSize }) {
   const side = `${canvas.width / devicePixelRatio}px`;
   canvas.style.width = side;
   canvas.style.height = side;
@@ -32,33 +49,17 @@ function fitCanvas() {
   readoutView.style.left = readoutView.style.top = `${ReadoutPlace / devicePixelRatio}px`;
 }
 
-function showNotes() {
+function showNotes({ notes }) {
   document.getElementById('note').textContent = notes.join(' ');
 }
 
-// The running saver, as the worker last told it: what it draws, and the handle that scripts and
-// the console may read. The address's settings are in once the worker has read it.
-const saver = {
-  kernels: '',
-  points: 0,
-  rate: 0,
-  readout: false,
-  framesDrawn: 0,   // pictures put on the canvas
-  framesBuilt: 0,   // frames built since the start
-  nextFrameNumber: 0,
-  builtTicks: 0,    // the tick count the last frame was built at
-  displayRate: 0,   // the display's frames a second, as counted (0 until a second has passed)
-};
-window.saver = saver;
-
-let worker = null;
-function tell(kind, value) {
+function tell({ worker }, kind, value) {
   worker.postMessage({ kind, value });
 }
 
 // The page draws at most one frame for each frame of the display, so a rate above the display's
 // gives the display's; the note under the controls says so while that is the case.
-function showRateNote() {
+function showRateNote({ still, saver }) {
   const note = document.getElementById('rate-note');
   const over = !still && saver.displayRate > 0 && saver.rate > saver.displayRate * 1.05;
   note.hidden = !over;
@@ -68,7 +69,8 @@ function showRateNote() {
     : '';
 }
 
-function setUpControls() {
+function setUpControls(page) {
+  const { saver } = page;
   document.getElementById('controls').addEventListener('submit', (event) => event.preventDefault());
   pointsInput.value = saver.points;
   rateInput.value = saver.rate;
@@ -80,23 +82,23 @@ function setUpControls() {
   pointsInput.addEventListener('input', () => {
     saver.points = Number(pointsInput.value);
     pointsShown.value = saver.points;
-    tell('points', saver.points);
+    tell(page, 'points', saver.points);
   });
   rateInput.addEventListener('input', () => {
     saver.rate = Number(rateInput.value);
     rateShown.value = saver.rate;
-    tell('rate', saver.rate);
-    showRateNote();
+    tell(page, 'rate', saver.rate);
+    showRateNote(page);
   });
   readoutInput.addEventListener('change', () => {
     saver.readout = readoutInput.checked;
     readoutView.hidden = !saver.readout;
-    tell('readout', saver.readout);
+    tell(page, 'readout', saver.readout);
   });
   document.getElementById('full-screen').addEventListener('click', () => {
     stage.requestFullscreen().catch((error) => {
-      notes.splice(0, notes.length, `Full screen is not allowed here: ${error.message}`);
-      showNotes();
+      page.notes.splice(0, page.notes.length, `Full screen is not allowed here: ${error.message}`);
+      showNotes(page);
     });
   });
   // In full screen, as the saver: a key or a button ends it, moving the pointer does not.
@@ -113,49 +115,53 @@ function setUpControls() {
 // What the worker tells: that it has started, with the address's settings, that it could not,
 // or what it has drawn.
 const heard = {
-  started(message) {
-    notes.push(...message.notes);
-    showNotes();
-    still = message.still;
+  started(page, message) {
+    const { saver } = page;
+    page.notes.push(...message.notes);
+    showNotes(page);
+    page.still = message.still;
     Object.assign(saver, message.settings, message.drawn, { kernels: message.kernels });
     readoutView.hidden = !saver.readout;
-    readoutSize = message.readoutSize;
-    fitCanvas();
-    setUpControls();
+    page.readoutSize = message.readoutSize;
+    fitCanvas(page);
+    setUpControls(page);
   },
-  failed(message) {
-    notes.push(`The renderer could not be loaded (${message.message}).`);
-    showNotes();
+  failed(page, message) {
+    page.notes.push(`The renderer could not be loaded (${message.message}).`);
+    showNotes(page);
   },
-  drawn(message) {
+  drawn(page, message) {
+    const { saver } = page;
     const rateBefore = saver.displayRate;
     Object.assign(saver, message.drawn);
-    if (saver.displayRate !== rateBefore) showRateNote();
+    if (saver.displayRate !== rateBefore) showRateNote(page);
   },
 };
 
 function run() {
-  fitCanvas();
-  addEventListener('resize', fitCanvas);
+  const page = newPage();
+  window.saver = page.saver;  // on the window, where scripts and the console find it
+  fitCanvas(page);
+  addEventListener('resize', () => fitCanvas(page));
   // A page opened from a file may start no worker: the browser refuses it one from a file.
   try {
-    worker = new Worker('page-worker.js');
+    page.worker = new Worker('page-worker.js');
   } catch {
-    worker = null;
+    page.worker = null;
   }
-  if (worker === null || location.protocol === 'file:') {
-    notes.push('The page reads its module from the server it came from: serve this folder, for ' +
-               'instance with python3 -m http.server, and open it there.');
-    showNotes();
+  if (page.worker === null || location.protocol === 'file:') {
+    page.notes.push('The page reads its module from the server it came from: serve this folder, ' +
+                    'for instance with python3 -m http.server, and open it there.');
+    showNotes(page);
     return;
   }
-  worker.onmessage = (event) => heard[event.data.kind](event.data);
-  document.addEventListener('visibilitychange', () => tell('hidden', document.hidden));
+  page.worker.onmessage = (event) => heard[event.data.kind](page, event.data);
+  document.addEventListener('visibilitychange', () => tell(page, 'hidden', document.hidden));
   const frame = canvas.transferControlToOffscreen();
   const readout = readoutView.transferControlToOffscreen();
-  worker.postMessage({ kind: 'start', value: { search: location.search,
-                       pageNow: Math.floor(performance.now()), pageHidden: document.hidden,
-                       frame, readout } }, [frame, readout]);
+  page.worker.postMessage({ kind: 'start', value: { search: location.search,
+                            pageNow: Math.floor(performance.now()), pageHidden: document.hidden,
+                            frame, readout } }, [frame, readout]);
 }
 
 run();
