@@ -44,6 +44,7 @@ int randrEventBase = -1;
 Atom protocolsAtom = None, deleteAtom = None;
 std::int32_t windowWidth = 0, windowHeight = 0;
 
+FrameImage frameImage;  // what frames reach the server through
 GC gc = nullptr;
 XFontStruct* readoutFont = nullptr;
 unsigned long blackPixel = 0, readoutPixel = 0;
@@ -197,7 +198,8 @@ bool OpenTarget(const DrawTarget& target) {
     gc = XCreateGC(display, window, 0, nullptr);
     readoutFont = XLoadQueryFont(display, "fixed");
     if (readoutFont != nullptr) XSetFont(display, gc, readoutFont->fid);
-    if (!CreateFrameImage(display, attributes.visual, attributes.depth, attributes.colormap)) {
+    if (!CreateFrameImage(frameImage, display, attributes.visual, attributes.depth,
+                          attributes.colormap)) {
         std::fprintf(stderr, "pellinscr: no image can be made for the window's visual\n");
         return false;
     }
@@ -205,7 +207,7 @@ bool OpenTarget(const DrawTarget& target) {
 }
 
 void CloseTarget() {
-    DestroyFrameImage();
+    DestroyFrameImage(frameImage);
     if (readoutFont != nullptr) XFreeFont(display, readoutFont);
     if (gc != nullptr) XFreeGC(display, gc);
     const bool gone = WatchedWindowGone() || window == 0;
@@ -298,9 +300,9 @@ void HandlePendingEvents();
 // Waits until the server has read the image for every put so far (or the run ends), so that the
 // image can be written again. Meanwhile the program has built the next frame.
 void WaitForImage() {
-    while (FrameImageBusy() && !RunEnded()) {
+    while (FrameImageBusy(frameImage) && !RunEnded()) {
         HandlePendingEvents();
-        if (FrameImageBusy() && !RunEnded()) WaitForX(-1);
+        if (FrameImageBusy(frameImage) && !RunEnded()) WaitForX(-1);
     }
 }
 
@@ -311,7 +313,7 @@ void PutParts(const FrameParts& parts) {
     const int count = PartsShown(placement.layout.blits, placement.layout.blitCount, parts, puts);
     for (int k = 0; k < count; ++k) {
         const FramePart& p = puts[k].part;
-        PutFrameImage(window, gc, p.left, p.top, puts[k].x, puts[k].y, p.right - p.left,
+        PutFrameImage(frameImage, window, gc, p.left, p.top, puts[k].x, puts[k].y, p.right - p.left,
                       p.bottom - p.top, k == count - 1);
     }
 }
@@ -328,18 +330,19 @@ void ShowFrame() {
     if (frame == nullptr) return;
     if (placement.shrunk) {
         ShrinkFrame(frame, placement.side, shrunkPicture.data());
-        FillFrameImage(shrunkPicture.data(), placement.side, placement.side);
-        PutFrameImage(window, gc, 0, 0, placement.x, placement.y, placement.side, placement.side,
-                      true);
+        FillFrameImage(frameImage, shrunkPicture.data(), placement.side, placement.side);
+        PutFrameImage(frameImage, window, gc, 0, 0, placement.x, placement.y, placement.side,
+                      placement.side, true);
         imageHoldsFrame = false;
     } else {
         const bool partial = !whole && !frameShown && imageHoldsFrame && changesListed;
-        if (!frameShown && frame != FrameImagePixels()) {
+        if (!frameShown && frame != FrameImagePixels(frameImage)) {
             if (partial) {
-                UpdateFrameImage(frame, unlitPixels.data(), unlitPixels.size(), litPixels,
-                                 static_cast<std::size_t>(litPixelCount));
+                UpdateFrameImage(frameImage, frame, unlitPixels.data(), unlitPixels.size(),
+                                 litPixels, static_cast<std::size_t>(litPixelCount));
             } else {
-                FillFrameImage(frame + (FrameSize - 1) * FrameSize, -FrameSize, FrameSize);
+                FillFrameImage(frameImage, frame + (FrameSize - 1) * FrameSize, -FrameSize,
+                               FrameSize);
             }
         }
         imageHoldsFrame = true;
@@ -355,7 +358,7 @@ void ShowFrame() {
 // it is drawn straight into the image where the image's pixels are the frame's own, once the
 // server has read the last one from it.
 void BuildFor(std::uint32_t ticks) {
-    std::uint32_t* const intoImage = placement.shrunk ? nullptr : FrameImagePixels();
+    std::uint32_t* const intoImage = placement.shrunk ? nullptr : FrameImagePixels(frameImage);
     if (intoImage != nullptr) WaitForImage();
     DrawFramesInto(intoImage);
     std::int32_t count = 0;
@@ -436,8 +439,8 @@ void HandleEvent(XEvent& event) {
         default:
             break;
     }
-    if (event.type == FrameImageReadEvent()) {
-        FrameImageRead();
+    if (event.type == FrameImageReadEvent(frameImage)) {
+        FrameImageRead(frameImage);
         return;
     }
     if (randrEventBase >= 0 && (event.type == randrEventBase + RRScreenChangeNotify ||
@@ -493,7 +496,7 @@ void RunFrames(const SaverOptions& options) {
             LayOut();
             // A frame drawn into the image runs top-down and cannot be shrunk: the next one is
             // built at once, for the window's new size.
-            if (placement.shrunk && frame != nullptr && frame == FrameImagePixels())
+            if (placement.shrunk && frame != nullptr && frame == FrameImagePixels(frameImage))
                 pace.FrameDueNow(now);
         }
         CheckPower(now);
