@@ -4,9 +4,30 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 
 #include <cstddef>
 #include <cstdint>
+
+// The image and what it takes to write and send it: made by CreateFrameImage, freed by
+// DestroyFrameImage, and handed to the calls below. It holds the shared segment, so it has one
+// owner and is never copied.
+struct FrameImage {
+    FrameImage() = default;
+    FrameImage(const FrameImage&) = delete;
+    FrameImage& operator=(const FrameImage&) = delete;
+
+    Display* display = nullptr;         // the display the image is sent to
+    XImage* ximage = nullptr;           // Xlib's image, null until made and once freed
+    bool shared = false;                // in shared memory, the segment's
+    XShmSegmentInfo segment = {};       // the shared segment, while shared
+    int readEvent = -1;                 // type of the event saying a put was read, -1 unshared
+    int putsUnread = 0;                 // last puts of a batch the server has yet to say it read
+    unsigned long greyPixel[256] = {};  // each grey level's pixel on the window's visual
+    // Whether a frame's pixel words are already the image's: 32 bits a pixel in this machine's
+    // order, and each grey's pixel the grey in red, green and blue, as the frame holds it.
+    bool greysAsTheyAre = false;
+};
 
 // The pixel value nearest to the colour (8 bits a channel) on the visual and colormap: worked
 // out from the masks on a true-colour visual, allocated from the colormap on any other, black or
@@ -16,45 +37,46 @@ unsigned long PixelOf(Display* display, Visual* visual, Colormap colormap, std::
 
 // Makes the image for windows of the given visual and depth, and the grey levels' pixels on the
 // colormap. False when no image can be had.
-bool CreateFrameImage(Display* display, Visual* visual, int depth, Colormap colormap);
+bool CreateFrameImage(FrameImage& image, Display* display, Visual* visual, int depth,
+                      Colormap colormap);
 
 // Whether the image lives in shared memory.
-bool FrameImageShared();
+bool FrameImageShared(const FrameImage& image);
 
 // Writes a size x size grey picture (0x00RRGGBB, brightness in the low byte) into the image's
 // top-left corner: its top row at `top`, each next row `stride` words on (negative for the frame
 // buffer, whose rows run bottom-up).
-void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size);
+void FillFrameImage(FrameImage& image, const std::uint32_t* top, std::ptrdiff_t stride, int size);
 
 // The image's pixels as a frame buffer the renderer can draw into, its rows top-down: where every
 // grey's pixel is the grey itself in 32 bits of this machine's order and the rows lie end to end.
 // Null elsewhere (a 16-bit visual, say), where frames are written into the image by the two
 // calls above and below.
-std::uint32_t* FrameImagePixels();
+std::uint32_t* FrameImagePixels(const FrameImage& image);
 
 // Brings the image from one frame to the next, which differ only in the listed pixels (indices
 // into a frame of FramePixels words, rows bottom-up): black where the last frame lit a pixel,
 // then the new frame's own value where it lit one, as FillFrameImage would write them; the rest
 // of the image stays as it is.
-void UpdateFrameImage(const std::uint32_t* frame, const std::uint32_t* unlit,
+void UpdateFrameImage(FrameImage& image, const std::uint32_t* frame, const std::uint32_t* unlit,
                       std::size_t unlitCount, const std::uint32_t* lit, std::size_t litCount);
 
 // Sends the image's part of width x height at (sourceX, sourceY) to (x, y) of the drawable. A
 // shared image is read by the server later: after the last put of a batch (`last`), it is busy
 // until the server says it has read it for that put, and so for every put before, since the
 // server takes requests in order.
-void PutFrameImage(Drawable drawable, GC gc, int sourceX, int sourceY, int x, int y, int width,
-                   int height, bool last);
+void PutFrameImage(FrameImage& image, Drawable drawable, GC gc, int sourceX, int sourceY, int x,
+                   int y, int width, int height, bool last);
 
 // The type of the event by which the server says it has read the shared image for one put, or -1
 // when the image is not shared.
-int FrameImageReadEvent();
+int FrameImageReadEvent(const FrameImage& image);
 
 // Counts one of those events.
-void FrameImageRead();
+void FrameImageRead(FrameImage& image);
 
 // Whether the server has yet to read the image for a put: it must not be written meanwhile.
-bool FrameImageBusy();
+bool FrameImageBusy(const FrameImage& image);
 
 // Detaches and frees the image; nothing of it is left in the system afterwards.
-void DestroyFrameImage();
+void DestroyFrameImage(FrameImage& image);

@@ -34,45 +34,52 @@ constexpr std::uint8_t ReadoutGreen = 0x1F;
 // ---------------------------------------------------------------------------------------------
 // State of the run
 
-Display* display = nullptr;
-Window window = 0;            // the window drawn on
-bool ownWindow = false;       // made by the program, and destroyed by it at the end
-bool clearRootAtEnd = false;  // the root window, asked for with -root: its background comes back
-bool onRoot = false;          // a root window, laid out by its monitors
-bool monitorsKnown = false;   // the server tells the monitors (RandR 1.5)
-int randrEventBase = -1;
-Atom protocolsAtom = None, deleteAtom = None;
-std::int32_t windowWidth = 0, windowHeight = 0;
+// Everything the run holds, from the display opened to its close: made by RunSaver and handed to
+// each function below that reads or changes it.
+struct X11Run {
+    Display* display = nullptr;
+    Window window = 0;            // the window drawn on
+    bool ownWindow = false;       // made by the program, and destroyed by it at the end
+    bool clearRootAtEnd = false;  // the root window, from -root: its background comes back
+    bool onRoot = false;          // a root window, laid out by its monitors
+    bool monitorsKnown = false;   // the server tells the monitors (RandR 1.5)
+    int randrEventBase = -1;
+    Atom protocolsAtom = None, deleteAtom = None;
+    std::int32_t windowWidth = 0, windowHeight = 0;
 
-GC gc = nullptr;
-XFontStruct* readoutFont = nullptr;
-unsigned long blackPixel = 0, readoutPixel = 0;
-bool showReadout = false;  // -fps, once the first rate is known
+    GC gc = nullptr;
+    XFontStruct* readoutFont = nullptr;
+    unsigned long blackPixel = 0, readoutPixel = 0;
+    bool showReadout = false;  // -fps, once the first rate is known
 
-FramePlacement placement = {};
-std::vector<std::uint32_t> shrunkPicture;
-const std::uint32_t* frame = nullptr;  // the last frame built: in the image, or to be written there
-bool frameShown = false;               // and it has been sent
-// The image holds the last frame shown unscaled, so that a new frame need only change the pixels
-// where the two differ, those either of them lit, and send only the part that holds them, when
-// the renderer listed them all.
-bool imageHoldsFrame = false;
-bool changesListed = false;
-std::vector<std::uint32_t> unlitPixels;    // those the frame before lit, to write black
-const std::uint32_t* litPixels = nullptr;  // those the last frame lit, the renderer's own list
-std::int32_t litPixelCount = 0;
-FrameParts litParts, changedParts;  // the parts that hold the last frame's pixels, and both frames'
+    FrameImage image;  // what frames reach the server through
+    FramePlacement placement = {};
+    std::vector<std::uint32_t> shrunkPicture;
+    // The last frame built, in the image or to be written there, and whether it has been sent.
+    const std::uint32_t* frame = nullptr;
+    bool frameShown = false;
+    // The image holds the last frame shown unscaled, so that a new frame need only change the
+    // pixels where the two differ, those either of them lit, and send only the part that holds
+    // them, when the renderer listed them all.
+    bool imageHoldsFrame = false;
+    bool changesListed = false;
+    std::vector<std::uint32_t> unlitPixels;    // those the frame before lit, to write black
+    const std::uint32_t* litPixels = nullptr;  // those the last frame lit, the renderer's own list
+    std::int32_t litPixelCount = 0;
+    // The parts that hold the last frame's pixels, and both frames'.
+    FrameParts litParts, changedParts;
 
-// Nobody can see the window: no frame is built meanwhile.
-bool unmapped = false;    // the window, or one it lies in, is not on the screen
-bool obscured = false;    // other windows cover all of it
-bool displayOff = false;  // the display's power is not on (DPMS)
-bool powerKnown = false;  // the server tells the display's power state
-std::uint64_t nextPowerCheck = 0;
+    // Nobody can see the window: no frame is built meanwhile.
+    bool unmapped = false;    // the window, or one it lies in, is not on the screen
+    bool obscured = false;    // other windows cover all of it
+    bool displayOff = false;  // the display's power is not on (DPMS)
+    bool powerKnown = false;  // the server tells the display's power state
+    std::uint64_t nextPowerCheck = 0;
 
-bool layoutDue = true;      // the window's size or the monitors have changed
-bool repaintDue = true;     // part of the window lost its picture: black around the frame again
-bool endRequested = false;  // the user closed the window, or it was destroyed
+    bool layoutDue = true;      // the window's size or the monitors have changed
+    bool repaintDue = true;     // part of the window lost its picture: black around the frame again
+    bool endRequested = false;  // the user closed the window, or it was destroyed
+};
 
 // How long an event may wait to be read: a wait no longer than this is for the time alone, and
 // the connection is read when it ends. Between frames the server has only one thing to say, that
@@ -83,7 +90,7 @@ constexpr std::int64_t EventLatency = 50000;  // microseconds
 
 // Waits until `timeout` microseconds pass (no limit when negative) or an ending signal comes, and
 // when the wait is longer than EventLatency, until the X server has something to say.
-void WaitForX(std::int64_t timeout) {
+void WaitForX(Display* display, std::int64_t timeout) {
     XFlush(display);
     if (XEventsQueued(display, QueuedAlready) > 0) return;
     const bool timeAlone = timeout >= 0 && timeout <= EventLatency;
@@ -101,7 +108,7 @@ constexpr std::uint64_t PowerCheckPeriod = 1000000;  // microseconds
 
 // Gives the window the program's icon, at each of its sizes: _NET_WM_ICON holds width, height and
 // the pixels as 0xAARRGGBB, one to a long as Xlib passes 32-bit properties.
-void SetIcon(Window target) {
+void SetIcon(Display* display, Window target) {
     std::vector<unsigned long> icon;
     for (int size : IconSizes) {
         icon.push_back(static_cast<unsigned long>(size));
@@ -116,33 +123,35 @@ void SetIcon(Window target) {
 
 // A 480 x 480 window, black, titled, with the program's icon, that the window manager's close
 // button asks to close.
-Window MakeOwnWindow() {
+Window MakeOwnWindow(X11Run& run) {
+    Display* const display = run.display;
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = BlackPixel(display, screen);
-    window = XCreateWindow(display, RootWindow(display, screen), 0, 0, FrameSize, FrameSize, 0,
-                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
-    XStoreName(display, window, "PellinScr");
+    run.window =
+        XCreateWindow(display, RootWindow(display, screen), 0, 0, FrameSize, FrameSize, 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    XStoreName(display, run.window, "PellinScr");
     char name[] = "pellinscr", className[] = "PellinScr";
     XClassHint hint = {name, className};
-    XSetClassHint(display, window, &hint);
-    SetIcon(window);
-    protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
-    deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, window, &deleteAtom, 1);
-    ownWindow = true;
-    return window;
+    XSetClassHint(display, run.window, &hint);
+    SetIcon(display, run.window);
+    run.protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
+    run.deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, run.window, &run.deleteAtom, 1);
+    run.ownWindow = true;
+    return run.window;
 }
 
 // Takes the window of the given id, the program's own, another program's or the root window, and
 // follows the given events on it.
-bool TakeWindow(Window id, long events, XWindowAttributes& attributes) {
-    BeginErrorCatch(display);
+bool TakeWindow(X11Run& run, Window id, long events, XWindowAttributes& attributes) {
+    BeginErrorCatch(run.display);
     // Followed before its state is read, so that no change of it after the reading is missed.
     // Another owner's events stay as they are: each client's selection is its own.
-    XSelectInput(display, id, events);
-    const Status found = XGetWindowAttributes(display, id, &attributes);
-    if (EndErrorCatch(display) || found == 0) {
+    XSelectInput(run.display, id, events);
+    const Status found = XGetWindowAttributes(run.display, id, &attributes);
+    if (EndErrorCatch(run.display) || found == 0) {
         std::fprintf(stderr, "pellinscr: there is no window 0x%lx on the display\n", id);
         return false;
     }
@@ -151,77 +160,81 @@ bool TakeWindow(Window id, long events, XWindowAttributes& attributes) {
                      id);
         return false;
     }
-    window = id;
-    windowWidth = attributes.width;
-    windowHeight = attributes.height;
-    unmapped = attributes.map_state == IsUnmapped;
-    onRoot = id == attributes.root;
+    run.window = id;
+    run.windowWidth = attributes.width;
+    run.windowHeight = attributes.height;
+    run.unmapped = attributes.map_state == IsUnmapped;
+    run.onRoot = id == attributes.root;
     return true;
 }
 
 // Opens the target and makes the frame's image in the format of its visual.
-bool OpenTarget(const DrawTarget& target) {
+bool OpenTarget(X11Run& run, const DrawTarget& target) {
+    Display* const display = run.display;
     const int screen = DefaultScreen(display);
     XWindowAttributes attributes = {};
     switch (target.kind) {
         case TargetKind::OwnWindow:
-            if (!TakeWindow(MakeOwnWindow(), WindowEvents | KeyPressMask, attributes)) return false;
+            if (!TakeWindow(run, MakeOwnWindow(run), WindowEvents | KeyPressMask, attributes))
+                return false;
             // Mapped once its events are followed, so that its first exposure is seen.
-            XMapWindow(display, window);
+            XMapWindow(display, run.window);
             break;
         case TargetKind::Root:
-            if (!TakeWindow(RootWindow(display, screen), WindowEvents, attributes)) return false;
-            clearRootAtEnd = true;
+            if (!TakeWindow(run, RootWindow(display, screen), WindowEvents, attributes))
+                return false;
+            run.clearRootAtEnd = true;
             break;
         case TargetKind::GivenWindow:
-            if (!TakeWindow(target.window, WindowEvents, attributes)) return false;
+            if (!TakeWindow(run, target.window, WindowEvents, attributes)) return false;
             break;
     }
-    WatchWindow(window);
+    WatchWindow(run.window);
 
     int errorBase = 0, major = 0, minor = 0;
-    if (onRoot && XRRQueryExtension(display, &randrEventBase, &errorBase) &&
+    if (run.onRoot && XRRQueryExtension(display, &run.randrEventBase, &errorBase) &&
         XRRQueryVersion(display, &major, &minor)) {
-        monitorsKnown = major > 1 || (major == 1 && minor >= 5);
+        run.monitorsKnown = major > 1 || (major == 1 && minor >= 5);
         XRRSelectInput(
-            display, window,
+            display, run.window,
             RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     } else {
-        randrEventBase = -1;
+        run.randrEventBase = -1;
     }
 
     int dpmsEvent = 0, dpmsError = 0;
-    powerKnown = DPMSQueryExtension(display, &dpmsEvent, &dpmsError) && DPMSCapable(display);
-    blackPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, 0, 0);
-    readoutPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, ReadoutGreen, 0);
-    gc = XCreateGC(display, window, 0, nullptr);
-    readoutFont = XLoadQueryFont(display, "fixed");
-    if (readoutFont != nullptr) XSetFont(display, gc, readoutFont->fid);
-    if (!CreateFrameImage(display, attributes.visual, attributes.depth, attributes.colormap)) {
+    run.powerKnown = DPMSQueryExtension(display, &dpmsEvent, &dpmsError) && DPMSCapable(display);
+    run.blackPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, 0, 0);
+    run.readoutPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, ReadoutGreen, 0);
+    run.gc = XCreateGC(display, run.window, 0, nullptr);
+    run.readoutFont = XLoadQueryFont(display, "fixed");
+    if (run.readoutFont != nullptr) XSetFont(display, run.gc, run.readoutFont->fid);
+    if (!CreateFrameImage(run.image, display, attributes.visual, attributes.depth,
+                          attributes.colormap)) {
         std::fprintf(stderr, "pellinscr: no image can be made for the window's visual\n");
         return false;
     }
     return true;
 }
 
-void CloseTarget() {
-    DestroyFrameImage();
-    if (readoutFont != nullptr) XFreeFont(display, readoutFont);
-    if (gc != nullptr) XFreeGC(display, gc);
-    const bool gone = WatchedWindowGone() || window == 0;
-    if (ownWindow && !gone) XDestroyWindow(display, window);
-    if (clearRootAtEnd) XClearWindow(display, window);
-    XCloseDisplay(display);
+void CloseTarget(X11Run& run) {
+    DestroyFrameImage(run.image);
+    if (run.readoutFont != nullptr) XFreeFont(run.display, run.readoutFont);
+    if (run.gc != nullptr) XFreeGC(run.display, run.gc);
+    const bool gone = WatchedWindowGone() || run.window == 0;
+    if (run.ownWindow && !gone) XDestroyWindow(run.display, run.window);
+    if (run.clearRootAtEnd) XClearWindow(run.display, run.window);
+    XCloseDisplay(run.display);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Layout and painting
 
-std::vector<RootMonitor> ReadMonitors() {
+std::vector<RootMonitor> ReadMonitors(const X11Run& run) {
     std::vector<RootMonitor> monitors;
-    if (!monitorsKnown) return monitors;
+    if (!run.monitorsKnown) return monitors;
     int count = 0;
-    XRRMonitorInfo* info = XRRGetMonitors(display, window, True, &count);
+    XRRMonitorInfo* info = XRRGetMonitors(run.display, run.window, True, &count);
     for (int m = 0; m < count; ++m) {
         monitors.push_back(
             {info[m].x, info[m].y, info[m].width, info[m].height, info[m].primary != 0});
@@ -230,23 +243,23 @@ std::vector<RootMonitor> ReadMonitors() {
     return monitors;
 }
 
-void LayOut() {
-    if (onRoot) {
+void LayOut(X11Run& run) {
+    if (run.onRoot) {
         XWindowAttributes root = {};
-        if (XGetWindowAttributes(display, window, &root)) {
-            windowWidth = root.width;
-            windowHeight = root.height;
+        if (XGetWindowAttributes(run.display, run.window, &root)) {
+            run.windowWidth = root.width;
+            run.windowHeight = root.height;
         }
-        const std::vector<RootMonitor> monitors = ReadMonitors();
-        placement = PlaceOnRoot(windowWidth, windowHeight, monitors.data(),
-                                static_cast<int>(monitors.size()));
+        const std::vector<RootMonitor> monitors = ReadMonitors(run);
+        run.placement = PlaceOnRoot(run.windowWidth, run.windowHeight, monitors.data(),
+                                    static_cast<int>(monitors.size()));
     } else {
-        placement = PlaceInWindow(windowWidth, windowHeight);
+        run.placement = PlaceInWindow(run.windowWidth, run.windowHeight);
     }
-    if (placement.shrunk)
-        shrunkPicture.resize(static_cast<std::size_t>(placement.side * placement.side));
-    layoutDue = false;
-    repaintDue = true;
+    if (run.placement.shrunk)
+        run.shrunkPicture.resize(static_cast<std::size_t>(run.placement.side * run.placement.side));
+    run.layoutDue = false;
+    run.repaintDue = true;
 }
 
 XRectangle Rectangle(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
@@ -255,9 +268,10 @@ XRectangle Rectangle(std::int32_t x, std::int32_t y, std::int32_t width, std::in
 }
 
 // Fills the window black everywhere but where the frame goes.
-void PaintAroundFrame() {
+void PaintAroundFrame(const X11Run& run) {
+    const FramePlacement& placement = run.placement;
     Region around = XCreateRegion();
-    XRectangle whole = Rectangle(0, 0, windowWidth, windowHeight);
+    XRectangle whole = Rectangle(0, 0, run.windowWidth, run.windowHeight);
     XUnionRectWithRegion(&whole, around, around);
     std::vector<XRectangle> shown;
     if (placement.shrunk) {
@@ -274,265 +288,271 @@ void PaintAroundFrame() {
         XSubtractRegion(around, piece, around);
         XDestroyRegion(piece);
     }
-    XSetRegion(display, gc, around);
-    XSetForeground(display, gc, blackPixel);
-    XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(windowWidth),
-                   static_cast<unsigned>(windowHeight));
-    XSetClipMask(display, gc, None);
+    XSetRegion(run.display, run.gc, around);
+    XSetForeground(run.display, run.gc, run.blackPixel);
+    XFillRectangle(run.display, run.window, run.gc, 0, 0, static_cast<unsigned>(run.windowWidth),
+                   static_cast<unsigned>(run.windowHeight));
+    XSetClipMask(run.display, run.gc, None);
     XDestroyRegion(around);
 }
 
-void DrawReadout() {
-    if (!showReadout || readoutFont == nullptr) return;
-    XSetForeground(display, gc, readoutPixel);
-    XSetBackground(display, gc, blackPixel);
+void DrawReadout(const X11Run& run) {
+    if (!run.showReadout || run.readoutFont == nullptr) return;
+    XSetForeground(run.display, run.gc, run.readoutPixel);
+    XSetBackground(run.display, run.gc, run.blackPixel);
     // The readout's corner is the top left of its text, as on Windows; X draws from the baseline.
-    XDrawImageString(display, window, gc, placement.layout.readoutX,
-                     placement.layout.readoutY + readoutFont->ascent, numberText + FpsTextStart,
-                     FpsTextLength);
+    XDrawImageString(run.display, run.window, run.gc, run.placement.layout.readoutX,
+                     run.placement.layout.readoutY + run.readoutFont->ascent,
+                     numberText + FpsTextStart, FpsTextLength);
 }
 
-bool RunEnded();
-void HandlePendingEvents();
+bool RunEnded(const X11Run& run);
+void HandlePendingEvents(X11Run& run);
 
 // Waits until the server has read the image for every put so far (or the run ends), so that the
 // image can be written again. Meanwhile the program has built the next frame.
-void WaitForImage() {
-    while (FrameImageBusy() && !RunEnded()) {
-        HandlePendingEvents();
-        if (FrameImageBusy() && !RunEnded()) WaitForX(-1);
+void WaitForImage(X11Run& run) {
+    while (FrameImageBusy(run.image) && !RunEnded(run)) {
+        HandlePendingEvents(run);
+        if (FrameImageBusy(run.image) && !RunEnded(run)) WaitForX(run.display, -1);
     }
 }
 
 // Sends what the monitors' copies of the frame hold of the parts. Only the last put asks the
 // server to tell when it has read the image.
-void PutParts(const FrameParts& parts) {
+void PutParts(X11Run& run, const FrameParts& parts) {
+    const ScreenLayout& layout = run.placement.layout;
     ShownPart puts[MaxMonitors * Bands];
-    const int count = PartsShown(placement.layout.blits, placement.layout.blitCount, parts, puts);
+    const int count = PartsShown(layout.blits, layout.blitCount, parts, puts);
     for (int k = 0; k < count; ++k) {
         const FramePart& p = puts[k].part;
-        PutFrameImage(window, gc, p.left, p.top, puts[k].x, puts[k].y, p.right - p.left,
-                      p.bottom - p.top, k == count - 1);
+        PutFrameImage(run.image, run.window, run.gc, p.left, p.top, puts[k].x, puts[k].y,
+                      p.right - p.left, p.bottom - p.top, k == count - 1);
     }
 }
 
 // Shows the last frame built: unscaled on every monitor's part, or shrunk into its square. A new
 // frame that differs from the one the image holds only in listed pixels has just those written,
 // and only the part that holds them sent; a repaint sends the whole frame.
-void ShowFrame() {
-    WaitForImage();
-    if (RunEnded()) return;
-    const bool whole = repaintDue;
-    if (repaintDue) PaintAroundFrame();
-    repaintDue = false;
-    if (frame == nullptr) return;
+void ShowFrame(X11Run& run) {
+    WaitForImage(run);
+    if (RunEnded(run)) return;
+    const bool whole = run.repaintDue;
+    if (run.repaintDue) PaintAroundFrame(run);
+    run.repaintDue = false;
+    if (run.frame == nullptr) return;
+    const FramePlacement& placement = run.placement;
     if (placement.shrunk) {
-        ShrinkFrame(frame, placement.side, shrunkPicture.data());
-        FillFrameImage(shrunkPicture.data(), placement.side, placement.side);
-        PutFrameImage(window, gc, 0, 0, placement.x, placement.y, placement.side, placement.side,
-                      true);
-        imageHoldsFrame = false;
+        ShrinkFrame(run.frame, placement.side, run.shrunkPicture.data());
+        FillFrameImage(run.image, run.shrunkPicture.data(), placement.side, placement.side);
+        PutFrameImage(run.image, run.window, run.gc, 0, 0, placement.x, placement.y, placement.side,
+                      placement.side, true);
+        run.imageHoldsFrame = false;
     } else {
-        const bool partial = !whole && !frameShown && imageHoldsFrame && changesListed;
-        if (!frameShown && frame != FrameImagePixels()) {
+        const bool partial = !whole && !run.frameShown && run.imageHoldsFrame && run.changesListed;
+        if (!run.frameShown && run.frame != FrameImagePixels(run.image)) {
             if (partial) {
-                UpdateFrameImage(frame, unlitPixels.data(), unlitPixels.size(), litPixels,
-                                 static_cast<std::size_t>(litPixelCount));
+                UpdateFrameImage(run.image, run.frame, run.unlitPixels.data(),
+                                 run.unlitPixels.size(), run.litPixels,
+                                 static_cast<std::size_t>(run.litPixelCount));
             } else {
-                FillFrameImage(frame + (FrameSize - 1) * FrameSize, -FrameSize, FrameSize);
+                FillFrameImage(run.image, run.frame + (FrameSize - 1) * FrameSize, -FrameSize,
+                               FrameSize);
             }
         }
-        imageHoldsFrame = true;
-        PutParts(partial ? changedParts : WholeFrame);
+        run.imageHoldsFrame = true;
+        PutParts(run, partial ? run.changedParts : WholeFrame);
     }
-    frameShown = true;
-    DrawReadout();
-    XFlush(display);
+    run.frameShown = true;
+    DrawReadout(run);
+    XFlush(run.display);
 }
 
 // Builds the next frame, with the shading of the window it is shown in, and notes the pixels
 // where it may differ from the one before: those the renderer listed for either. Shown unscaled,
 // it is drawn straight into the image where the image's pixels are the frame's own, once the
 // server has read the last one from it.
-void BuildFor(std::uint32_t ticks) {
-    std::uint32_t* const intoImage = placement.shrunk ? nullptr : FrameImagePixels();
-    if (intoImage != nullptr) WaitForImage();
+void BuildFor(X11Run& run, std::uint32_t ticks) {
+    std::uint32_t* const intoImage = run.placement.shrunk ? nullptr : FrameImagePixels(run.image);
+    if (intoImage != nullptr) WaitForImage(run);
     DrawFramesInto(intoImage);
     std::int32_t count = 0;
     const std::uint32_t* before = ListedPixels(count);
-    changesListed = before != nullptr;
-    if (intoImage == nullptr) unlitPixels.assign(before, before + count);
-    UseShading(placement.shrunk);
-    frame = BuildNextFrame(ticks);
-    litPixels = ListedPixels(litPixelCount);
-    changesListed = changesListed && litPixels != nullptr;
-    const FrameParts lastParts = litParts;
-    litParts = PartsHolding(litPixels, litPixelCount,
-                            intoImage != nullptr ? FrameRows::TopDown : FrameRows::BottomUp);
-    changedParts = Union(lastParts, litParts);
-    frameShown = false;
+    run.changesListed = before != nullptr;
+    if (intoImage == nullptr) run.unlitPixels.assign(before, before + count);
+    UseShading(run.placement.shrunk);
+    run.frame = BuildNextFrame(ticks);
+    run.litPixels = ListedPixels(run.litPixelCount);
+    run.changesListed = run.changesListed && run.litPixels != nullptr;
+    const FrameParts lastParts = run.litParts;
+    run.litParts = PartsHolding(run.litPixels, run.litPixelCount,
+                                intoImage != nullptr ? FrameRows::TopDown : FrameRows::BottomUp);
+    run.changedParts = Union(lastParts, run.litParts);
+    run.frameShown = false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Events
 
-void OnConfigure(const XConfigureEvent& event) {
-    if (event.window != window) return;
-    if (event.width != windowWidth || event.height != windowHeight) layoutDue = true;
-    windowWidth = event.width;
-    windowHeight = event.height;
+void OnConfigure(X11Run& run, const XConfigureEvent& event) {
+    if (event.window != run.window) return;
+    if (event.width != run.windowWidth || event.height != run.windowHeight) run.layoutDue = true;
+    run.windowWidth = event.width;
+    run.windowHeight = event.height;
 }
 
-void OnDestroy(const XDestroyWindowEvent& event) {
-    if (event.window != window) return;
-    endRequested = true;
-    window = 0;
+void OnDestroy(X11Run& run, const XDestroyWindowEvent& event) {
+    if (event.window != run.window) return;
+    run.endRequested = true;
+    run.window = 0;
 }
 
-void OnKeyPress(XKeyEvent& event) {
+void OnKeyPress(X11Run& run, XKeyEvent& event) {
     char text[8] = {};
     KeySym key = NoSymbol;
     const int length = XLookupString(&event, text, sizeof text, &key, nullptr);
     if (key == XK_Escape || (length == 1 && (text[0] == 'q' || text[0] == 'Q')))
-        endRequested = true;
+        run.endRequested = true;
 }
 
-void OnClientMessage(const XClientMessageEvent& event) {
-    if (ownWindow && event.message_type == protocolsAtom &&
-        static_cast<Atom>(event.data.l[0]) == deleteAtom) {
-        endRequested = true;
+void OnClientMessage(X11Run& run, const XClientMessageEvent& event) {
+    if (run.ownWindow && event.message_type == run.protocolsAtom &&
+        static_cast<Atom>(event.data.l[0]) == run.deleteAtom) {
+        run.endRequested = true;
     }
 }
 
-void HandleEvent(XEvent& event) {
+void HandleEvent(X11Run& run, XEvent& event) {
     switch (event.type) {
         case MapNotify:
-            if (event.xmap.window == window) unmapped = false;
+            if (event.xmap.window == run.window) run.unmapped = false;
             return;
         case UnmapNotify:
-            if (event.xunmap.window == window) unmapped = true;
+            if (event.xunmap.window == run.window) run.unmapped = true;
             return;
         case VisibilityNotify:
-            if (event.xvisibility.window == window)
-                obscured = event.xvisibility.state == VisibilityFullyObscured;
+            if (event.xvisibility.window == run.window)
+                run.obscured = event.xvisibility.state == VisibilityFullyObscured;
             return;
         case ConfigureNotify:
-            OnConfigure(event.xconfigure);
+            OnConfigure(run, event.xconfigure);
             return;
         case Expose:
             // Some of the window is on show, whatever was said of it before.
-            repaintDue = true;
-            unmapped = obscured = false;
+            run.repaintDue = true;
+            run.unmapped = run.obscured = false;
             return;
         case DestroyNotify:
-            OnDestroy(event.xdestroywindow);
+            OnDestroy(run, event.xdestroywindow);
             return;
         case KeyPress:
-            OnKeyPress(event.xkey);
+            OnKeyPress(run, event.xkey);
             return;
         case ClientMessage:
-            OnClientMessage(event.xclient);
+            OnClientMessage(run, event.xclient);
             return;
         default:
             break;
     }
-    if (event.type == FrameImageReadEvent()) {
-        FrameImageRead();
+    if (event.type == FrameImageReadEvent(run.image)) {
+        FrameImageRead(run.image);
         return;
     }
-    if (randrEventBase >= 0 && (event.type == randrEventBase + RRScreenChangeNotify ||
-                                event.type == randrEventBase + RRNotify)) {
+    if (run.randrEventBase >= 0 && (event.type == run.randrEventBase + RRScreenChangeNotify ||
+                                    event.type == run.randrEventBase + RRNotify)) {
         XRRUpdateConfiguration(&event);
-        layoutDue = true;
+        run.layoutDue = true;
     }
 }
 
 // Reads the connection once and handles every event it brought, and any that earlier replies
 // brought with them.
-void HandlePendingEvents() {
-    XEventsQueued(display, QueuedAfterReading);
-    while (XQLength(display) > 0) {
+void HandlePendingEvents(X11Run& run) {
+    XEventsQueued(run.display, QueuedAfterReading);
+    while (XQLength(run.display) > 0) {
         XEvent event;
-        XNextEvent(display, &event);
-        HandleEvent(event);
+        XNextEvent(run.display, &event);
+        HandleEvent(run, event);
     }
 }
 
-bool RunEnded() {
-    return EndSignalled() || endRequested || WatchedWindowGone() || XRequestFailed();
+bool RunEnded(const X11Run& run) {
+    return EndSignalled() || run.endRequested || WatchedWindowGone() || XRequestFailed();
 }
 
 // Asks for the display's power state once a period, where the server tells it.
-void CheckPower(std::uint64_t now) {
-    if (!powerKnown || now < nextPowerCheck) return;
-    nextPowerCheck = now + PowerCheckPeriod;
+void CheckPower(X11Run& run, std::uint64_t now) {
+    if (!run.powerKnown || now < run.nextPowerCheck) return;
+    run.nextPowerCheck = now + PowerCheckPeriod;
     CARD16 level = DPMSModeOn;
     BOOL enabled = False;
-    displayOff = DPMSInfo(display, &level, &enabled) && enabled && level != DPMSModeOn;
+    run.displayOff = DPMSInfo(run.display, &level, &enabled) && enabled && level != DPMSModeOn;
 }
 
 // Whether nobody can see what the program draws.
-bool Unseen() {
-    return unmapped || obscured || displayOff;
+bool Unseen(const X11Run& run) {
+    return run.unmapped || run.obscured || run.displayOff;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The frames
 
-void RunFrames(const SaverOptions& options) {
+void RunFrames(X11Run& run, const SaverOptions& options) {
     const std::uint64_t start = NowMicros();
     lastFpsTicks = TickCount(start);
     SaverPace pace(PaceOf(options), start, lastFpsTicks);
     bool builtShrunk = false;
 
     while (true) {
-        HandlePendingEvents();
-        if (RunEnded()) return;
+        HandlePendingEvents(run);
+        if (RunEnded(run)) return;
         const std::uint64_t now = NowMicros();
-        if (layoutDue) {
-            LayOut();
+        if (run.layoutDue) {
+            LayOut(run);
             // A frame drawn into the image runs top-down and cannot be shrunk: the next one is
             // built at once, for the window's new size.
-            if (placement.shrunk && frame != nullptr && frame == FrameImagePixels())
+            if (run.placement.shrunk && run.frame != nullptr &&
+                run.frame == FrameImagePixels(run.image))
                 pace.FrameDueNow(now);
         }
-        CheckPower(now);
+        CheckPower(run, now);
         // No moving frame while nobody can see one; the next follows at once when somebody can.
-        const PaceStep step = pace.Take(now, TickCount(now), !Unseen());
+        const PaceStep step = pace.Take(now, TickCount(now), !Unseen(run));
         if (options.still) {
             // The one frame, built again only when the window's kind of shading changes.
-            if (step.frame || builtShrunk != placement.shrunk) {
+            if (step.frame || builtShrunk != run.placement.shrunk) {
                 SeekRenderer(options.firstFrame);
-                BuildFor(pace.FirstTicks());
-                builtShrunk = placement.shrunk;
-                ShowFrame();
-            } else if (repaintDue) {
-                ShowFrame();
+                BuildFor(run, pace.FirstTicks());
+                builtShrunk = run.placement.shrunk;
+                ShowFrame(run);
+            } else if (run.repaintDue) {
+                ShowFrame(run);
             }
         } else if (step.frame) {
             framesSinceFps.fetch_add(1);
-            BuildFor(step.ticks);
-            ShowFrame();
+            BuildFor(run, step.ticks);
+            ShowFrame(run);
             if (pace.Finished()) return;
-        } else if (repaintDue) {
-            ShowFrame();
+        } else if (run.repaintDue) {
+            ShowFrame(run);
         }
         if (step.readout) {
             UpdateFpsText(TickCount(now));
-            showReadout = true;
-            DrawReadout();
+            run.showReadout = true;
+            DrawReadout(run);
         }
 
         // Until the next frame, readout or power check, whichever comes first; with none due, until
         // the window's next event.
         const std::uint64_t after = NowMicros();
-        std::int64_t wait = pace.Wait(after, !Unseen());
-        if (!options.still && powerKnown) {
-            const std::int64_t power =
-                nextPowerCheck > after ? static_cast<std::int64_t>(nextPowerCheck - after) : 0;
+        std::int64_t wait = pace.Wait(after, !Unseen(run));
+        if (!options.still && run.powerKnown) {
+            const std::int64_t power = run.nextPowerCheck > after
+                                           ? static_cast<std::int64_t>(run.nextPowerCheck - after)
+                                           : 0;
             wait = wait < 0 ? power : std::min(wait, power);
         }
-        WaitForX(wait);
+        WaitForX(run.display, wait);
     }
 }
 
@@ -540,21 +560,22 @@ void RunFrames(const SaverOptions& options) {
 
 int RunSaver(const SaverOptions& options, const DrawTarget& target) {
     SetUpEndingSignals();
+    X11Run run;
     const char* name = options.display.empty() ? nullptr : options.display.c_str();
-    display = XOpenDisplay(name);
-    if (display == nullptr) {
+    run.display = XOpenDisplay(name);
+    if (run.display == nullptr) {
         std::fprintf(stderr, "pellinscr: %s\n", DisplayOpenError(XDisplayName(name)).c_str());
         return 1;
     }
     InstallXErrorHandlers();
-    if (!OpenTarget(target)) {
-        CloseTarget();
+    if (!OpenTarget(run, target)) {
+        CloseTarget(run);
         return 1;
     }
     StartRenderer(options.points, options.firstFrame);
-    RunFrames(options);
+    RunFrames(run, options);
     ReleaseRenderer();
     const bool failed = XRequestFailed();
-    CloseTarget();
+    CloseTarget(run);
     return failed ? 1 : 0;
 }
