@@ -43,7 +43,8 @@ struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
     bool held = false;  // the compositor has it and may still read it
-    bool blank = true;  // never shown: black all over (new shared memory reads as zeros), sent whole
+    bool blank =
+        true;  // never shown: black all over (new shared memory reads as zeros), sent whole
     std::uint32_t holds = 0;  // the frame it holds (framesMade when built), 0 for none
     FramePicture contents;    // where that frame's lit pixels are in it, when known
 };
@@ -555,15 +556,14 @@ Buffer* StraightBuffer(WaylandRun& run, const SaverOptions& options) {
 // Makes the frame's part of the buffer black: where its own frame lit a pixel, when listed.
 void BlackenFramePart(const Screen& s, Buffer& b) {
     const FrameBlit& blit = s.picture.blit;
-    b.contents.Blacken([&](std::uint32_t at) { b.pixels[at] = 0; },
-                       [&] {
-                           for (std::int32_t row = 0; row < FrameSize; ++row) {
-                               std::memset(b.pixels +
-                                               static_cast<std::size_t>(blit.y + row) * s.width +
-                                               blit.x,
-                                           0, FrameSize * sizeof *b.pixels);
-                           }
-                       });
+    b.contents.Blacken(
+        [&](std::uint32_t at) { b.pixels[at] = 0; },
+        [&] {
+            for (std::int32_t row = 0; row < FrameSize; ++row) {
+                std::memset(b.pixels + static_cast<std::size_t>(blit.y + row) * s.width + blit.x, 0,
+                            FrameSize * sizeof *b.pixels);
+            }
+        });
 }
 
 // The renderer's list for a frame drawn into a buffer `stride` pixels wide, as indices into a

@@ -138,17 +138,9 @@ std::uint32_t* FrameImagePixels(const FrameImage& image) {
                                             : nullptr;
 }
 
-void UpdateFrameImage(FrameImage& image, const std::uint32_t* frame, const std::uint32_t* unlit,
-                      std::size_t unlitCount, const std::uint32_t* lit, std::size_t litCount) {
-    const auto write = [&image](std::uint32_t at, std::uint32_t value) {
-        const int col = static_cast<int>(at % FrameSize);
-        const int row = FrameSize - 1 - static_cast<int>(at / FrameSize);  // the image's
-        XPutPixel(image.ximage, col, row, image.greyPixel[value & 0xFFu]);
-    };
-    // The unlit pixels are black in the new frame unless it lights them again, and then they are
-    // among the lit ones, written after them.
-    for (std::size_t k = 0; k < unlitCount; ++k) write(unlit[k], 0);
-    for (std::size_t k = 0; k < litCount; ++k) write(lit[k], frame[lit[k]]);
+void WriteFramePixel(FrameImage& image, std::uint32_t place, std::uint32_t grey) {
+    XPutPixel(image.ximage, static_cast<int>(place % FrameSize),
+              static_cast<int>(place / FrameSize), image.greyPixel[grey & 0xFFu]);
 }
 
 void PutFrameImage(FrameImage& image, Drawable drawable, GC gc, int sourceX, int sourceY, int x,

@@ -50,16 +50,13 @@ void FillFrameImage(FrameImage& image, const std::uint32_t* top, std::ptrdiff_t 
 
 // The image's pixels as a frame buffer the renderer can draw into, its rows top-down: where every
 // grey's pixel is the grey itself in 32 bits of this machine's order and the rows lie end to end.
-// Null elsewhere (a 16-bit visual, say), where frames are written into the image by the two
-// calls above and below.
+// Null elsewhere (a 16-bit visual, say), where frames are written into the image by the call
+// above and the one below.
 std::uint32_t* FrameImagePixels(const FrameImage& image);
 
-// Brings the image from one frame to the next, which differ only in the listed pixels (indices
-// into a frame of FramePixels words, rows bottom-up): black where the last frame lit a pixel,
-// then the new frame's own value where it lit one, as FillFrameImage would write them; the rest
-// of the image stays as it is.
-void UpdateFrameImage(FrameImage& image, const std::uint32_t* frame, const std::uint32_t* unlit,
-                      std::size_t unlitCount, const std::uint32_t* lit, std::size_t litCount);
+// Writes one grey pixel (0x00RRGGBB, brightness in the low byte) at `place` of the image's
+// frame, row * FrameSize + column with rows top-down, as FillFrameImage writes it.
+void WriteFramePixel(FrameImage& image, std::uint32_t place, std::uint32_t grey);
 
 // Sends the image's part of width x height at (sourceX, sourceY) to (x, y) of the drawable. A
 // shared image is read by the server later: after the last put of a batch (`last`), it is busy

@@ -16,8 +16,9 @@
 #include "common/format_decimal.h"
 #include "common/fps_text.h"
 #include "common/frame_parts.h"
-#include "common/saver_pace.h"
+#include "common/frame_picture.h"
 #include "common/icon.h"
+#include "common/saver_pace.h"
 #include "linux/ending_signals.h"
 #include "linux/frame_placement.h"
 #include "linux/saver_renderer.h"
@@ -58,16 +59,16 @@ struct X11Run {
     // The last frame built, in the image or to be written there, and whether it has been sent.
     const std::uint32_t* frame = nullptr;
     bool frameShown = false;
-    // The image holds the last frame shown unscaled, so that a new frame need only change the
-    // pixels where the two differ, those either of them lit, and send only the part that holds
-    // them, when the renderer listed them all.
-    bool imageHoldsFrame = false;
-    bool changesListed = false;
-    std::vector<std::uint32_t> unlitPixels;    // those the frame before lit, to write black
     const std::uint32_t* litPixels = nullptr;  // those the last frame lit, the renderer's own list
     std::int32_t litPixelCount = 0;
-    // The parts that hold the last frame's pixels, and both frames'.
-    FrameParts litParts, changedParts;
+    FrameParts litParts;  // the parts that hold them
+    // A new frame need only change the pixels where it and the image's differ, those either of
+    // them lit, and send only the parts that hold them, when the renderer listed them all: what
+    // the image holds where the frame is written into it (the renderer keeps the image itself
+    // where it draws straight into it), and what the window was last sent of the frame unscaled.
+    FramePicture imageHolds;
+    ShownFrame windowShows;
+    bool windowShowsFrame = false;  // unscaled: not shrunk since
 
     // Nobody can see the window: no frame is built meanwhile.
     bool unmapped = false;    // the window, or one it lies in, is not on the screen
@@ -333,7 +334,7 @@ void PutParts(X11Run& run, const FrameParts& parts) {
 
 // Shows the last frame built: unscaled on every monitor's part, or shrunk into its square. A new
 // frame that differs from the one the image holds only in listed pixels has just those written,
-// and only the part that holds them sent; a repaint sends the whole frame.
+// and only the parts that hold them sent; a repaint sends the whole frame.
 void ShowFrame(X11Run& run) {
     WaitForImage(run);
     if (RunEnded(run)) return;
@@ -347,47 +348,48 @@ void ShowFrame(X11Run& run) {
         FillFrameImage(run.image, run.shrunkPicture.data(), placement.side, placement.side);
         PutFrameImage(run.image, run.window, run.gc, 0, 0, placement.x, placement.y, placement.side,
                       placement.side, true);
-        run.imageHoldsFrame = false;
+        run.imageHolds.Forget();
+        run.windowShowsFrame = false;
     } else {
-        const bool partial = !whole && !run.frameShown && run.imageHoldsFrame && run.changesListed;
         if (!run.frameShown && run.frame != FrameImagePixels(run.image)) {
-            if (partial) {
-                UpdateFrameImage(run.image, run.frame, run.unlitPixels.data(),
-                                 run.unlitPixels.size(), run.litPixels,
-                                 static_cast<std::size_t>(run.litPixelCount));
-            } else {
-                FillFrameImage(run.image, run.frame + (FrameSize - 1) * FrameSize, -FrameSize,
-                               FrameSize);
-            }
+            // The image's rows run top-down, the frame buffer's bottom-up.
+            FrameImage& image = run.image;
+            const std::uint32_t* const frame = run.frame;
+            run.imageHolds.BringTo(
+                run.litPixels, run.litPixelCount,
+                [](std::uint32_t at) {
+                    return (FrameSize - 1 - at / FrameSize) * FrameSize + at % FrameSize;
+                },
+                [&](std::uint32_t place) { WriteFramePixel(image, place, 0); },
+                [&](std::uint32_t place, std::uint32_t index) {
+                    WriteFramePixel(image, place, frame[index]);
+                },
+                [&] {
+                    FillFrameImage(image, frame + (FrameSize - 1) * FrameSize, -FrameSize,
+                                   FrameSize);
+                });
         }
-        run.imageHoldsFrame = true;
-        PutParts(run, partial ? run.changedParts : WholeFrame);
+        const bool again = run.frameShown || !run.windowShowsFrame;
+        PutParts(run, run.windowShows.Next(run.litParts, run.litPixels != nullptr, whole || again));
+        run.windowShowsFrame = true;
     }
     run.frameShown = true;
     DrawReadout(run);
     XFlush(run.display);
 }
 
-// Builds the next frame, with the shading of the window it is shown in, and notes the pixels
-// where it may differ from the one before: those the renderer listed for either. Shown unscaled,
-// it is drawn straight into the image where the image's pixels are the frame's own, once the
-// server has read the last one from it.
+// Builds the next frame, with the shading of the window it is shown in, and notes the pixels it
+// lit. Shown unscaled, it is drawn straight into the image where the image's pixels are the
+// frame's own, once the server has read the last one from it.
 void BuildFor(X11Run& run, std::uint32_t ticks) {
     std::uint32_t* const intoImage = run.placement.shrunk ? nullptr : FrameImagePixels(run.image);
     if (intoImage != nullptr) WaitForImage(run);
     DrawFramesInto(intoImage);
-    std::int32_t count = 0;
-    const std::uint32_t* before = ListedPixels(count);
-    run.changesListed = before != nullptr;
-    if (intoImage == nullptr) run.unlitPixels.assign(before, before + count);
     UseShading(run.placement.shrunk);
     run.frame = BuildNextFrame(ticks);
     run.litPixels = ListedPixels(run.litPixelCount);
-    run.changesListed = run.changesListed && run.litPixels != nullptr;
-    const FrameParts lastParts = run.litParts;
     run.litParts = PartsHolding(run.litPixels, run.litPixelCount,
                                 intoImage != nullptr ? FrameRows::TopDown : FrameRows::BottomUp);
-    run.changedParts = Union(lastParts, run.litParts);
     run.frameShown = false;
 }
 
