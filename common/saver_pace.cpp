@@ -29,7 +29,8 @@ PaceStep SaverPace::Take(std::uint64_t now, std::uint32_t nowTicks, bool canShow
         // as time has passed since the start; unsigned, so a wrap of the tick count is no jump.
         step.ticks = settings_.tickStepGiven ? first_ + framesBuilt_ * settings_.tickStep
                                              : first_ + (nowTicks - startTicks_);
-        nextFrame_ = now + settings_.delay;
+        const bool onTime = now - nextFrame_ <= settings_.delay;
+        nextFrame_ = (settings_.steady && onTime ? nextFrame_ : now) + settings_.delay;
         ++framesBuilt_;
     }
     if (settings_.readout && now >= nextReadout_) {
@@ -51,6 +52,11 @@ std::int64_t SaverPace::Wait(std::uint64_t now, bool frameWanted) const {
 
 std::int64_t SaverPace::FrameDueIn(std::uint64_t now) const {
     return settings_.still ? -1 : Until(nextFrame_, now);
+}
+
+void SaverPace::SetReadout(bool on, std::uint64_t now) {
+    settings_.readout = on;
+    if (on) nextReadout_ = now + settings_.readoutPeriod;
 }
 
 void SaverPace::FrameDueNow(std::uint64_t now) {

@@ -8,6 +8,10 @@
 // How a run paces itself.
 struct PaceSettings {
     std::uint32_t delay = 20000;  // microseconds from the start of one frame to the next
+    // Each frame due a delay after the one before was due, rather than after it was taken: the
+    // rate then holds where frames are taken only at a display's frames. One taken more than a
+    // delay late (after a pause) starts the count again from then.
+    bool steady = false;
     bool still = false;           // one frame, built at once and kept
     std::uint32_t count = 0;      // moving frames to build before the run ends; 0 for no end
     bool readout = false;         // the frame-rate readout, brought up to date once a period
@@ -37,9 +41,10 @@ class SaverPace {
     // What is due at `now`, tick count `nowTicks`, taken: it is not due again. A moving frame is
     // taken only when `canShow` (somebody can see it and a screen can take it); until then it
     // stays due, and is taken at once when it can be shown. The next frame is due `delay` after
-    // this one is taken, however long this one takes to build and however late it was taken, so
-    // that a run held up (or a clock that jumps) goes on at its pace without a burst of frames to
-    // catch up. A still frame is taken once, at the first call, whether or not it can be shown.
+    // this one is taken (or, `steady`, after this one was due), however long this one takes to
+    // build, so that a run held up (or a clock that jumps) goes on at its pace without a burst of
+    // frames to catch up. A still frame is taken once, at the first call, whether or not it can
+    // be shown.
     PaceStep Take(std::uint64_t now, std::uint32_t nowTicks, bool canShow);
 
     // Microseconds from `now` until the next frame or readout is due, 0 when one is due already;
@@ -51,6 +56,12 @@ class SaverPace {
     // Microseconds from `now` until the next moving frame is due, 0 when due already; -1 for a
     // still frame.
     std::int64_t FrameDueIn(std::uint64_t now) const;
+
+    // The delay from now on, for the frames after the next.
+    void SetDelay(std::uint32_t delay) { settings_.delay = delay; }
+
+    // Turns the readout on, its first due a period after `now`, or off.
+    void SetReadout(bool on, std::uint64_t now);
 
     // Makes the next moving frame due at once: the last one can no longer be shown as it was.
     void FrameDueNow(std::uint64_t now);

@@ -6,7 +6,8 @@
 // picture. The page sends the address and the controls' changes, and hears back what was drawn.
 
 const FrameSize = 480;
-const ReadoutPeriod = 500;  // milliseconds between readouts
+// What the module's pace says is due.
+const FrameDue = 1, ReadoutDue = 2;
 
 // The worker's run, made when the page's start comes, with the page's clock then and whether the
 // page is hidden: all that the worker changes as it goes, handed to each function that reads it.
@@ -31,7 +32,7 @@ function newRun(pageNow, pageHidden) {
     picture: null,
     // The display's frames counted since `since`, the last of them at `last`.
     displayCount: { since: 0, last: -Infinity, frames: 0 },
-    nextFrame: 0, nextReadout: 0,  // when the next frame and readout are due, on the page's clock
+    paced: false,  // the module's pace, which says when frames and readouts are due, is started
     // Whether the page is out of sight, a tab in the background say. A worker's animation frames
     // go on then, so it asks for none, and builds nothing, until the page is seen again.
     hidden: pageHidden,
@@ -83,12 +84,6 @@ function now() {
 // The page's clock: the worker's own starts later, so times are counted from the page's start.
 function pageTime(run) {
   return now() + run.timeOrigin;
-}
-
-// The tick count of a frame built at `time`: the given one for the first frame, and on from it as
-// real time passes.
-function ticksAt(run, time) {
-  return ((run.start.ticks ?? run.startTime) + (time - run.startTime)) >>> 0;
 }
 
 // Tells the page what has been drawn, after each picture.
@@ -154,23 +149,16 @@ function step(run, stamp) {
   if (run.hidden) return;
   countDisplayFrame(run, stamp);
   const t = pageTime(run);
-  let shown = false;
-  if (!run.start.still && t >= run.nextFrame) {
-    const interval = 1000 / run.settings.rate;
-    // Due times move on by whole intervals, so that the rate holds between the display's
-    // frames; after a pause (a hidden page asks for no frames) they start again from now.
-    run.nextFrame = t - run.nextFrame > interval ? t + interval : run.nextFrame + interval;
-    buildFrame(run, ticksAt(run, t));
+  const due = run.exports.TakePace(t >>> 0);
+  if (due & FrameDue) {
+    buildFrame(run, run.exports.PaceTicks());
     drawPicture(run);
-    shown = true;
   }
-  if (run.settings.readout && t >= run.nextReadout) {
+  if (due & ReadoutDue) {
     run.exports.UpdateReadout(t >>> 0);
-    run.nextReadout = t + ReadoutPeriod;
     drawReadout(run);
-    shown = true;
   }
-  if (shown) report(run);
+  if (due !== 0) report(run);
   askForStep(run);
 }
 
@@ -178,15 +166,14 @@ function step(run, stamp) {
 // that time: asking for every display frame would cost the browser its whole frame pipeline 60
 // times a second even when nothing is drawn. A still frame without a readout asks for none.
 function askForStep(run) {
-  if (run.hidden || run.start === null) return;
-  const due = Math.min(run.start.still ? Infinity : run.nextFrame,
-                       run.settings.readout ? run.nextReadout : Infinity);
-  if (due === Infinity || run.stepAsked) return;
+  if (run.hidden || !run.paced || run.stepAsked) return;
+  const wait = run.exports.PaceWait(pageTime(run) >>> 0);
+  if (wait < 0) return;
   run.stepAsked = true;
   setTimeout(() => requestAnimationFrame((stamp) => {
     run.stepAsked = false;
     step(run, stamp);
-  }), Math.max(0, due - pageTime(run)));
+  }), wait);
 }
 
 // What the page tells after the start: what its controls change, and when it is hidden or seen
@@ -204,6 +191,7 @@ const messages = {
   },
   rate(run, rate) {
     run.settings.rate = rate;
+    run.exports.SetPaceRate(rate);
   },
   hidden(run, isHidden) {
     run.hidden = isHidden;
@@ -211,10 +199,9 @@ const messages = {
   },
   readout(run, on) {
     run.settings.readout = on;
-    if (on) {
-      run.exports.StartReadout(pageTime(run) >>> 0);
-      run.nextReadout = pageTime(run) + ReadoutPeriod;
-    }
+    const t = pageTime(run) >>> 0;
+    if (on) run.exports.StartReadout(t);
+    run.exports.SetPaceReadout(on ? 1 : 0, t);
     askForStep(run);
   },
 };
@@ -244,15 +231,18 @@ async function startRun(run, { search, frame, readout }) {
   postMessage({ kind: 'started', notes, still: start.still, settings, drawn,
                 kernels: simd && !start.scalar ? 'simd' : 'scalar',
                 readoutSize: [readout.width, readout.height] });
-  const t = pageTime(run);
-  run.exports.StartReadout(t >>> 0);
-  run.nextReadout = t + ReadoutPeriod;
+  const t = pageTime(run) >>> 0;
+  run.exports.StartReadout(t);
+  run.exports.StartPace(settings.rate, start.still ? 1 : 0, settings.readout ? 1 : 0,
+                        start.ticks !== null ? 1 : 0, start.ticks ?? 0, run.startTime >>> 0, t);
+  run.paced = true;
+  // The first frame is due at once.
+  run.exports.TakePace(t);
   if (start.still) {
     buildStill(run);
   } else {
     startFrames(run);
-    buildFrame(run, ticksAt(run, t));
-    run.nextFrame = t + 1000 / settings.rate;
+    buildFrame(run, run.exports.PaceTicks());
   }
   drawPicture(run);
   drawReadout(run);

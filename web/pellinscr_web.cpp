@@ -9,6 +9,7 @@
 
 #include "common/fps_text.h"
 #include "common/frame_picture.h"
+#include "common/saver_pace.h"
 #include "common/readout_glyphs.h"
 #include "render/frame.h"
 #include "render/scene.h"
@@ -43,6 +44,21 @@ constexpr std::uint32_t AddressRoom = 256 * 1024;
 char addressText[AddressRoom];
 std::uint32_t addressSettings[9];
 char addressProblems[ProblemsRoom];
+
+// The pace of the frames and the readout, on the page's clock, whose milliseconds are the tick
+// count: steady, since frames are taken only at the display's frames.
+SaverPace pace(PaceSettings{}, 0, 0);
+PaceStep paceStep;
+
+std::uint64_t Micros(std::uint32_t milliseconds) {
+    return std::uint64_t{milliseconds} * 1000;
+}
+
+// Microseconds from one frame to the next at `rate` frames a second (at least 1), to the nearest.
+std::uint32_t DelayAt(std::uint32_t rate) {
+    rate = rate < 1 ? 1 : rate;
+    return (1000000 + rate / 2) / rate;
+}
 
 }  // namespace
 
@@ -101,6 +117,49 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* ReadoutPicture() {
     DrawReadout(readout, ReadoutWidth, ReadoutHeight, 0, 0);
     for (std::uint32_t& pixel : readout) pixel |= Opaque;
     return readout;
+}
+
+// Starts the pace at the page's time `now`, with `rate` frames a second, a still
+// frame or moving ones, and the readout or not. The frames' tick counts start from `ticks` when
+// `ticksGiven`, else from `startTicks`, the page's time at its start, and go on as its time does.
+EMSCRIPTEN_KEEPALIVE void StartPace(std::uint32_t rate, int still, int readout, int ticksGiven,
+                                    std::uint32_t ticks, std::uint32_t startTicks,
+                                    std::uint32_t now) {
+    PaceSettings settings;
+    settings.delay = DelayAt(rate);
+    settings.steady = true;
+    settings.still = still != 0;
+    settings.readout = readout != 0;
+    settings.ticksGiven = ticksGiven != 0;
+    settings.firstTicks = ticks;
+    pace = SaverPace(settings, Micros(now), startTicks);
+}
+
+// What is due at the page's time `now`, taken: 1 for a frame (at the tick count PaceTicks()), 2
+// for the readout, 3 for both, 0 for nothing.
+EMSCRIPTEN_KEEPALIVE int TakePace(std::uint32_t now) {
+    paceStep = pace.Take(Micros(now), now, true);
+    return (paceStep.frame ? 1 : 0) | (paceStep.readout ? 2 : 0);
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t PaceTicks() {
+    return paceStep.ticks;
+}
+
+// Milliseconds from the page's time `now` until the next frame or readout is due, rounded up; -1
+// when none ever is (a still frame without the readout).
+EMSCRIPTEN_KEEPALIVE int PaceWait(std::uint32_t now) {
+    const std::int64_t wait = pace.Wait(Micros(now), true);
+    return wait < 0 ? -1 : static_cast<int>((wait + 999) / 1000);
+}
+
+EMSCRIPTEN_KEEPALIVE void SetPaceRate(std::uint32_t rate) {
+    pace.SetDelay(DelayAt(rate));
+}
+
+// Turns the readout on, its first due a period after the page's time `now`, or off.
+EMSCRIPTEN_KEEPALIVE void SetPaceReadout(int on, std::uint32_t now) {
+    pace.SetReadout(on != 0, Micros(now));
 }
 
 // Where the page writes the address's query string, of up to AddressTextSize() bytes. The page's

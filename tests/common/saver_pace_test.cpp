@@ -71,6 +71,42 @@ TEST(SaverPace, FramesAndReadoutsComeWhenDueAndTheWaitEndsAtTheNext) {
          {{0, 0, true, true, 0, false, 500000}, {500000, 500, true, false, 0, true, 500000}});
 }
 
+TEST(SaverPace, ASteadyPaceKeepsItsRateBetweenTheDisplaysFrames) {
+    // Frames taken only at a display's frames, every 16.7 ms, at 40 frames a second: due every
+    // 25 ms from the first, each taken at the display frame that follows.
+    PaceSettings steady;
+    steady.delay = 25000;
+    steady.steady = true;
+    Play("taken late by a display frame, due on time again", steady,
+         {{0, 0, true, true, 0, false, 25000},
+          {16700, 16, true, false, 0, false, 8300},
+          {33400, 33, true, true, 33, false, 16600},
+          {50100, 50, true, true, 50, false, 24900},
+          {66800, 66, true, false, 0, false, 8200},
+          {83500, 83, true, true, 83, false, 16500},
+          // A pause of more than a delay: the count starts again from now.
+          {500000, 500, true, true, 500, false, 25000},
+          {525000, 525, true, true, 525, false, 25000}});
+}
+
+TEST(SaverPace, TheDelayAndTheReadoutChangeAsTheRunGoes) {
+    PaceSettings settings;
+    settings.delay = 20000;
+    SaverPace pace(settings, 0, 0);
+    EXPECT_TRUE(pace.Take(0, 0, true).frame);
+    pace.SetDelay(50000);  // from the frame after the next
+    EXPECT_TRUE(pace.Take(20000, 20, true).frame);
+    EXPECT_EQ(pace.Wait(20000, true), 50000);
+    EXPECT_EQ(pace.Wait(20000, false), -1);
+    pace.SetReadout(true, 30000);
+    EXPECT_EQ(pace.Wait(30000, false), 500000);
+    EXPECT_FALSE(pace.Take(529999, 529, false).readout);
+    EXPECT_TRUE(pace.Take(530000, 530, false).readout);
+    pace.SetReadout(false, 600000);
+    EXPECT_FALSE(pace.Take(2000000, 2000, false).readout);
+    EXPECT_EQ(pace.Wait(2000000, false), -1);
+}
+
 TEST(SaverPace, AFrameThatCannotBeShownStaysDueUntilItCan) {
     PaceSettings settings;
     settings.delay = 20000;
