@@ -89,6 +89,7 @@ struct WaylandRun {
     wl_keyboard* keyboard = nullptr;
     wl_pointer* pointer = nullptr;
     std::vector<std::unique_ptr<Screen>> screens;
+    SaverRenderer* renderer = nullptr;  // while the frames run
 
     const std::uint32_t* frame = nullptr;  // the last frame built
     std::uint32_t frameNumber = 0;         // how many pictures have been made: frames and readouts
@@ -597,13 +598,13 @@ void Build(WaylandRun& run, std::uint32_t ticks, const SaverOptions& options) {
         origin =
             static_cast<std::uint32_t>(s->picture.blit.y) * static_cast<std::uint32_t>(s->width) +
             static_cast<std::uint32_t>(s->picture.blit.x);
-        DrawNextFrameInto(b->pixels + origin, s->width);
+        run.renderer->DrawNextFrameInto(b->pixels + origin, s->width);
     } else {
-        DrawFramesInto(nullptr);
+        run.renderer->DrawFramesInto(nullptr);
     }
     run.drawnScreen = s;
     run.drawnInto = b;
-    run.frame = BuildNextFrame(ticks);
+    run.frame = run.renderer->BuildNextFrame(ticks);
     ++run.framesMade;
     run.litPixels = ListedPixels(run.litCount);
     if (b == nullptr) {
@@ -636,7 +637,7 @@ void RunFrames(WaylandRun& run, const SaverOptions& options) {
         const PaceStep step = pace.Take(now, TickCount(now), AnyScreenReady(run));
         if (step.frame) {
             if (options.still) {
-                SeekRenderer(options.firstFrame);
+                run.renderer->Seek(options.firstFrame);
             } else {
                 framesSinceFps.fetch_add(1);
             }
@@ -703,10 +704,12 @@ int RunWaylandSaver(const SaverOptions& options) {
         Disconnect(run);
         return 1;
     }
-    StartRenderer(options.points, options.firstFrame);
-    UseShading(false);
-    RunFrames(run, options);
-    ReleaseRenderer();
+    {
+        SaverRenderer renderer(options.points, options.firstFrame);
+        run.renderer = &renderer;
+        RunFrames(run, options);
+        run.renderer = nullptr;
+    }
     if (run.connectionLost && !EndSignalled()) {
         std::fprintf(stderr, "pellinscr: lost the connection to the Wayland compositor\n");
         wl_display_disconnect(run.display);

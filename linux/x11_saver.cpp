@@ -53,7 +53,8 @@ struct X11Run {
     unsigned long blackPixel = 0, readoutPixel = 0;
     bool showReadout = false;  // -fps, once the first rate is known
 
-    FrameImage image;  // what frames reach the server through
+    SaverRenderer* renderer = nullptr;  // while the frames run
+    FrameImage image;                   // what frames reach the server through
     FramePlacement placement = {};
     std::vector<std::uint32_t> shrunkPicture;
     // The last frame built, in the image or to be written there, and whether it has been sent.
@@ -384,9 +385,9 @@ void ShowFrame(X11Run& run) {
 void BuildFor(X11Run& run, std::uint32_t ticks) {
     std::uint32_t* const intoImage = run.placement.shrunk ? nullptr : FrameImagePixels(run.image);
     if (intoImage != nullptr) WaitForImage(run);
-    DrawFramesInto(intoImage);
-    UseShading(run.placement.shrunk);
-    run.frame = BuildNextFrame(ticks);
+    run.renderer->DrawFramesInto(intoImage);
+    run.renderer->UseShading(run.placement.shrunk);
+    run.frame = run.renderer->BuildNextFrame(ticks);
     run.litPixels = ListedPixels(run.litPixelCount);
     run.litParts = PartsHolding(run.litPixels, run.litPixelCount,
                                 intoImage != nullptr ? FrameRows::TopDown : FrameRows::BottomUp);
@@ -523,7 +524,7 @@ void RunFrames(X11Run& run, const SaverOptions& options) {
         if (options.still) {
             // The one frame, built again only when the window's kind of shading changes.
             if (step.frame || builtShrunk != run.placement.shrunk) {
-                SeekRenderer(options.firstFrame);
+                run.renderer->Seek(options.firstFrame);
                 BuildFor(run, pace.FirstTicks());
                 builtShrunk = run.placement.shrunk;
                 ShowFrame(run);
@@ -574,9 +575,12 @@ int RunSaver(const SaverOptions& options, const DrawTarget& target) {
         CloseTarget(run);
         return 1;
     }
-    StartRenderer(options.points, options.firstFrame);
-    RunFrames(run, options);
-    ReleaseRenderer();
+    {
+        SaverRenderer renderer(options.points, options.firstFrame);
+        run.renderer = &renderer;
+        RunFrames(run, options);
+        run.renderer = nullptr;
+    }
     const bool failed = XRequestFailed();
     CloseTarget(run);
     return failed ? 1 : 0;
