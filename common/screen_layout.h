@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/saver_settings.h"
+
 // Where the 480-pixel frame starts along a screen side of the given length so that it is centred;
 // negative when the screen is smaller than the frame.
 std::int32_t FrameOrigin(std::int32_t screenExtent);
@@ -26,10 +28,6 @@ struct FrameBlit {
     std::int32_t width, height;   // size of the part, at most the whole 480 x 480 frame
     std::int32_t frameX, frameY;  // its top-left corner in the frame
 };
-
-// The frame-rate readout's distance from the left and top of the primary monitor (of the window,
-// in preview).
-inline constexpr std::int32_t ReadoutInset = 10;
 
 // Monitors beyond this many get the black background but no frame.
 inline constexpr int MaxMonitors = 16;

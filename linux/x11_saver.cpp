@@ -17,6 +17,7 @@
 #include "common/fps_text.h"
 #include "common/frame_parts.h"
 #include "common/icon.h"
+#include "common/saver_settings.h"
 #include "linux/ending_signals.h"
 #include "linux/frame_placement.h"
 #include "linux/saver_renderer.h"
@@ -26,9 +27,6 @@
 #include "render/scene.h"
 
 namespace {
-
-// The readout's colour and how often it is brought up to date.
-constexpr std::uint8_t ReadoutGreen = 0x1F;
 
 // ---------------------------------------------------------------------------------------------
 // State of the run
@@ -192,7 +190,8 @@ bool OpenTarget(const DrawTarget& target) {
     int dpmsEvent = 0, dpmsError = 0;
     powerKnown = DPMSQueryExtension(display, &dpmsEvent, &dpmsError) && DPMSCapable(display);
     blackPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, 0, 0);
-    readoutPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, ReadoutGreen, 0);
+    readoutPixel = PixelOf(display, attributes.visual, attributes.colormap, ReadoutRed,
+                           ReadoutGreen, ReadoutBlue);
     gc = XCreateGC(display, window, 0, nullptr);
     readoutFont = XLoadQueryFont(display, "fixed");
     if (readoutFont != nullptr) XSetFont(display, gc, readoutFont->fid);

@@ -6,7 +6,7 @@
 // picture. The page sends the address and the controls' changes, and hears back what was drawn.
 
 const FrameSize = 480;
-const ReadoutPeriod = 500;  // milliseconds between readouts
+const ReadoutPeriod = @PELLINSCR_ReadoutPeriodMs@;  // ms between readouts (common/saver_settings.h)
 
 let exports = null;
 let start = null;  // what the address sets, as readAddress gives it

@@ -35,11 +35,24 @@ as_user() {
 # The installed tree, installed as the README says, with DESTDIR as a package would be built.
 DESTDIR="$stage" cmake --install "$BUILD_DIR" --prefix /usr --strip >"$RUN_DIR/install.log"
 program="$stage/usr/libexec/xscreensaver/pellinscr"
+description="$stage/usr/share/xscreensaver/config/pellinscr.xml"
 check "installed: the program in libexec/xscreensaver" test -x "$program"
-check "installed: the settings description in share/xscreensaver/config" \
-    xmllint --noout "$stage/usr/share/xscreensaver/config/pellinscr.xml"
+check "installed: the settings description in share/xscreensaver/config" xmllint --noout "$description"
 check "the description's sliders set -points and -delay" \
-    test "$(grep -o 'arg="-[a-z]* %"' "$stage/usr/share/xscreensaver/config/pellinscr.xml" | tr '\n' ' ')" = 'arg="-points %" arg="-delay %" '
+    test "$(grep -o 'arg="-[a-z]* %"' "$description" | tr '\n' ' ')" = 'arg="-points %" arg="-delay %" '
+
+# The points slider offers what the program takes: its two ends are taken, one past either end is
+# refused, and its default is the one the program's --help names beside that range.
+points_slider() { xmllint --xpath "string(//number[@id='points']/@$1)" "$description"; }
+takes_points() { "$program" -points "$1" --help >/dev/null 2>&1; }
+slider_low=$(points_slider low) slider_high=$(points_slider high) slider_default=$(points_slider default)
+slider_fits_program() {
+    takes_points "$slider_low" && takes_points "$slider_high" && ! takes_points $((slider_low - 1)) &&
+        ! takes_points $((slider_high + 1)) &&
+        "$program" --help | grep -qF "points in the cloud, $slider_low..$slider_high (default $slider_default)"
+}
+check "the points slider, $slider_low to $slider_high and $slider_default by default, offers the points the program takes" \
+    slider_fits_program
 man_page="$stage/usr/share/man/man6/pellinscr.6.gz"
 check "installed: the man page in share/man/man6, compressed" gzip -t "$man_page"
 check "the man page reads without warnings" test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)"
