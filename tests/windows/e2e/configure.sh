@@ -5,7 +5,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/windows/e2e/lib.sh
 
-caption='Pellin_s Soft Screensaver v1.13w'
+caption="Pellin_s Soft Screensaver v$WINDOWS_VERSION"
 dialog=
 
 # Waits up to $1 seconds for the dialog, and as long again for it to be painted (two pictures of

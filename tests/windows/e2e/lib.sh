@@ -7,6 +7,8 @@ BUILD_DIR=${BUILD_DIR:-build/windows}
 WINDOWS_BITS=${WINDOWS_BITS:-64}
 RUN_DIR="$BUILD_DIR/e2e-run"
 SCR_KEY='HKCU\SOFTWARE\Pellin_s\Pellin Soft ScreenSaver'
+# The version as Windows names it: the project's (CMakeLists.txt's project line) with a w.
+WINDOWS_VERSION="$(sed -n 's/^project(PellinScr VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)w"
 . tests/checks.sh
 
 finish() {

@@ -14,7 +14,7 @@ prefix32="$work/prefix32"
 export WINEPREFIX=$prefix64
 . tests/windows/e2e/lib.sh
 
-version=1.13w
+version=$WINDOWS_VERSION
 packages=build/windows/package
 setup="$PWD/$packages/PellinScr-$version-setup.exe"
 zip="$PWD/$packages/PellinScr-$version.zip"
