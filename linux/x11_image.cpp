@@ -115,10 +115,6 @@ bool CreateFrameImage(Display* display, Visual* visual, int depth, Colormap colo
     return true;
 }
 
-bool FrameImageShared() {
-    return shared;
-}
-
 void FillFrameImage(const std::uint32_t* top, std::ptrdiff_t stride, int size) {
     const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     const bool direct = image->bits_per_pixel == 32 && image->byte_order == hostOrder;
