@@ -64,6 +64,9 @@ mkdir -p "$home"
 chmod 755 "$RUN_DIR" "$stage"
 [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$home"
 
+# Whether the daemon answers a command.
+daemon_answers() { as_user xscreensaver-command -time >/dev/null 2>&1; }
+
 # Starts the daemon with the file $1 as its ~/.xscreensaver.
 # Now and then (twice in some twenty runs) a daemon says that it runs and then answers nothing, for
 # half a minute and more, before it opens its window; the next one started works. Such a daemon's
@@ -71,16 +74,11 @@ chmod 755 "$RUN_DIR" "$stage"
 start_daemon_with() {
     cp "$1" "$home/.xscreensaver"
     [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$home/.xscreensaver"
-    local try deadline
+    local try
     for try in 1 2 3; do
         as_user xscreensaver -no-splash -verbose >>"$RUN_DIR/daemon.log" 2>&1 &
         daemon_pid=$!
-        deadline=$((SECONDS + 10))
-        until as_user xscreensaver-command -time >/dev/null 2>&1; do
-            [ $SECONDS -lt $deadline ] || break
-            sleep 0.2
-        done
-        [ $SECONDS -lt $deadline ] && return 0
+        wait_until 10 daemon_answers && return 0
         echo "info  the daemon did not answer within 10 s (start $try of 3); its state is in daemon.log"
         {
             echo "---- the daemon, pid $daemon_pid, not answering:"
@@ -111,7 +109,7 @@ EOF
     start_daemon_with "$RUN_DIR/own.xscreensaver"
 }
 
-# The pellinscr process the daemon started, once there is one (up to ten seconds).
+# The pellinscr process the daemon started, once there is one (up to thirty seconds).
 hack_pid() { pellinscr_pid -u "$daemon_user"; }
 
 # The daemon's helpers still on this screen: the one that fades the screen back in may outlive the
@@ -123,12 +121,13 @@ helpers_on_screen() {
     done
 }
 
+no_helpers_on_screen() { [ -z "$(helpers_on_screen)" ]; }
+
 stop_daemon() {
     as_user xscreensaver-command -exit >/dev/null 2>&1
     wait_process_exit "$daemon_pid" 10
     daemon_pid=
-    local deadline=$((SECONDS + 10))
-    while [ -n "$(helpers_on_screen)" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+    wait_until 10 no_helpers_on_screen || true
 }
 
 # The cloud in the 480 x 480 square at the centre of the 1024 x 768 screen, lit in grey, and black
