@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/saver_settings.h"
 #include "render/frame.h"
 #include "render/kernels.h"
 #include "render/reference.h"
@@ -156,7 +157,7 @@ void Register() {
     for (KernelSet set : AllKernelSets)
         if (KernelSetAvailable(set)) builds.push_back({{false, set}, KernelSetName(set)});
     builds.push_back({{true, KernelSet::Baseline}, "Reference"});
-    for (std::uint32_t count : {5000u, 99999u}) {
+    for (std::uint32_t count : {DefaultSaverPoints, MaxSaverPoints}) {
         for (int k = 0; k < ShapeCount; ++k) {
             const std::string name = ShapeNames[k];
             const std::string next = ShapeNames[(k + 1) % ShapeCount];

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "common/saver_settings.h"
+
 inline constexpr int GlyphColumns = 5, GlyphRows = 7;
 inline constexpr int ReadoutCell = 2;  // pixels a side of one cell
 inline constexpr int GlyphAdvance =
     (GlyphColumns + 1) * ReadoutCell;  // from one character to the next
 inline constexpr int GlyphHeight = GlyphRows * ReadoutCell;
-// The lit cells' dark green, 0x00RRGGBB, the colour of the readout on every front end.
-inline constexpr std::uint32_t ReadoutPixel = 0x00001F00u;
 
 // Whether the cell at (column, row) of the character's glyph is lit, row 0 at the top; a character
 // without a glyph (a space) lights none.
@@ -18,6 +18,6 @@ bool GlyphCellLit(char c, int column, int row);
 
 // Draws the readout, the FpsTextLength characters at numberText + FpsTextStart, with its top-left
 // corner at (x, y) of an image of width x height pixels, rows top-down: each character's box of
-// GlyphAdvance x GlyphHeight pixels, its lit cells ReadoutPixel and the rest 0. What falls
-// outside the image is left out.
+// GlyphAdvance x GlyphHeight pixels, its lit cells ReadoutPixel (the readout's dark green) and the
+// rest 0. What falls outside the image is left out.
 void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y);

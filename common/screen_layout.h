@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/saver_settings.h"
+
 // Where the 480-pixel frame starts along a screen side of the given length so that it is centred:
 // half the overhang, rounded towards minus infinity, so negative when the screen is smaller than
 // the frame. Exact for a side of any length, with no overflow.
@@ -27,10 +29,6 @@ struct FrameBlit {
     std::int32_t width, height;   // size of the part, 1 to 480 each way
     std::int32_t frameX, frameY;  // its top-left corner in the frame
 };
-
-// The frame-rate readout's distance from the left and top of the primary monitor (of the window,
-// in preview).
-inline constexpr std::int32_t ReadoutInset = 10;
 
 // Monitors beyond this many get the black background but no frame.
 inline constexpr int MaxMonitors = 16;

@@ -21,7 +21,7 @@ struct OptionDef {
 constexpr std::uint32_t U32Max = 0xFFFFFFFFu;
 
 const OptionDef Options[] = {
-    {"-points", OptionKind::Number, 1, MaxSaverPoints, &SaverOptions::points, nullptr},
+    {"-points", OptionKind::Number, MinSaverPoints, MaxSaverPoints, &SaverOptions::points, nullptr},
     {"-delay", OptionKind::Number, 0, MaxDelay, &SaverOptions::delay, nullptr},
     {"-fps", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::fps},
     {"-root", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::root},
@@ -114,13 +114,18 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
 }
 
 std::string SaverUsageText() {
+    const std::string points = std::to_string(MinSaverPoints) + ".." +
+                               std::to_string(MaxSaverPoints) + " (default " +
+                               std::to_string(DefaultSaverPoints) + ")";
     return "Usage: pellinscr [options]\n"
            "\n"
            "A slowly turning cloud of points on 3D shapes that morph one into the next, drawn\n"
            "in a 480 x 480 frame: the screen saver of XScreenSaver or xsecurelock on X11, of\n"
            "an idle daemon such as swayidle on Wayland, or a window of its own.\n"
            "\n"
-           "  -points N        points in the cloud, 1..99999 (default 5000)\n"
+           "  -points N        points in the cloud, " +
+           points +
+           "\n"
            "  -delay US        microseconds from one frame to the next, 0..10000000\n"
            "                   (default 20000: 50 frames a second, about 20 s a shape);\n"
            "                   0 draws frames as fast as they are made\n"

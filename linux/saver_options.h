@@ -6,16 +6,17 @@
 #include <string>
 
 #include "common/saver_pace.h"
+#include "common/saver_settings.h"
 
-// The points and delay the program accepts, and the pace it keeps without -delay.
-inline constexpr std::uint32_t MaxSaverPoints = 99999;
+// The delay the program accepts, and the pace it keeps without -delay; the points are the
+// saver's own range (common/saver_settings.h).
 inline constexpr std::uint32_t DefaultDelay = 20000;  // microseconds: 50 frames a second
 inline constexpr std::uint32_t MaxDelay = 10000000;   // ten seconds a frame
 // Microseconds from one frame-rate readout to the next, with -fps.
-inline constexpr std::uint64_t ReadoutPeriod = 500000;
+inline constexpr std::uint64_t ReadoutPeriod = std::uint64_t{ReadoutPeriodMs} * 1000;
 
 struct SaverOptions {
-    std::uint32_t points = 5000;
+    std::uint32_t points = DefaultSaverPoints;
     std::uint32_t delay = DefaultDelay;  // microseconds from the start of a frame to the next
     bool fps = false;                    // the frame-rate readout
     bool root = false;                   // the (virtual) root window

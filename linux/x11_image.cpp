@@ -107,10 +107,6 @@ bool CreateFrameImage(FrameImage& image, Display* display, Visual* visual, int d
     return true;
 }
 
-bool FrameImageShared(const FrameImage& image) {
-    return image.shared;
-}
-
 void FillFrameImage(FrameImage& image, const std::uint32_t* top, std::ptrdiff_t stride, int size) {
     XImage* const ximage = image.ximage;
     const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;

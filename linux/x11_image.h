@@ -40,9 +40,6 @@ unsigned long PixelOf(Display* display, Visual* visual, Colormap colormap, std::
 bool CreateFrameImage(FrameImage& image, Display* display, Visual* visual, int depth,
                       Colormap colormap);
 
-// Whether the image lives in shared memory.
-bool FrameImageShared(const FrameImage& image);
-
 // Writes a size x size grey picture (0x00RRGGBB, brightness in the low byte) into the image's
 // top-left corner: its top row at `top`, each next row `stride` words on (negative for the frame
 // buffer, whose rows run bottom-up).

@@ -19,6 +19,7 @@
 #include "common/frame_picture.h"
 #include "common/icon.h"
 #include "common/saver_pace.h"
+#include "common/saver_settings.h"
 #include "linux/ending_signals.h"
 #include "linux/frame_placement.h"
 #include "linux/saver_renderer.h"
@@ -28,9 +29,6 @@
 #include "render/scene.h"
 
 namespace {
-
-// The readout's colour and how often it is brought up to date.
-constexpr std::uint8_t ReadoutGreen = 0x1F;
 
 // ---------------------------------------------------------------------------------------------
 // State of the run
@@ -207,7 +205,8 @@ bool OpenTarget(X11Run& run, const DrawTarget& target) {
     int dpmsEvent = 0, dpmsError = 0;
     run.powerKnown = DPMSQueryExtension(display, &dpmsEvent, &dpmsError) && DPMSCapable(display);
     run.blackPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, 0, 0);
-    run.readoutPixel = PixelOf(display, attributes.visual, attributes.colormap, 0, ReadoutGreen, 0);
+    run.readoutPixel = PixelOf(display, attributes.visual, attributes.colormap, ReadoutRed,
+                               ReadoutGreen, ReadoutBlue);
     run.gc = XCreateGC(display, run.window, 0, nullptr);
     run.readoutFont = XLoadQueryFont(display, "fixed");
     if (run.readoutFont != nullptr) XSetFont(display, run.gc, run.readoutFont->fid);

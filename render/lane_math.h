@@ -71,14 +71,6 @@ struct LaneMath {
         return v;
     }
 
-    // Nearest integer, halves to even, for |x| < 2^51: adding 1.5 * 2^52 leaves no bits below the
-    // units, so the sum itself is rounded as the default rounding mode rounds. Larger values come
-    // back near themselves, far outside the frame, so the range tests still drop them.
-    KERNEL D RoundEven(D x) {
-        const D magic = Splat(0x1.8p52);
-        return (x + magic) - magic;
-    }
-
     // Sine and cosine together: for |x| < 2^20 * pi/2 when Long, for |x| < 128 otherwise.
     //
     // Reduction: n is the nearest integer to x / (pi/2), taken from the low bits of a sum with

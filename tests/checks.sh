@@ -1,6 +1,7 @@
 # Shared by the end-to-end scripts of both front ends, which source it from the project root:
-# counting checks, waiting for the program's process, and a desk of two monitors side by side on
-# an X server of its own.
+# counting checks, the one wait of them all (wait_until) and what is waited for with it, the
+# program's process and a screenshot that shows a picture, and a desk of two monitors side by side
+# on an X server of its own.
 
 passed=0
 failed=0
@@ -28,26 +29,27 @@ expect() {
     fi
 }
 
-# Runs the command given after $1 until it succeeds, for up to $1 seconds: a verdict waits for the
-# state it checks, however busy the machine is. Fails when the state never came.
+# Runs the command given after $1 until it succeeds, for up to $1 (whole) seconds, again every
+# fifth of a second: a verdict waits for the state it checks, however busy the machine is. Every
+# wait of the checks for a state is this one. Fails when the state has not come by then; the
+# command is tried at least once.
 wait_until() {
-    local deadline=$((SECONDS + $1))
+    local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
     shift
     until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
+        [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
         sleep 0.2
     done
 }
 
+# Whether process $1 has ended, or was never there.
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # Waits up to $2 seconds for the background process $1 of this shell to end and leaves its exit
-# code in exit_code, or "running" when it has not ended.
+# code in exit_code, or "running" when it has not ended, and fails then.
 wait_process_exit() {
-    local deadline=$((SECONDS + $2))
     exit_code=running
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 0
-        sleep 0.05
-    done
+    wait_until "$2" process_gone "$1" || return 1
     exit_code=0
     wait "$1" || exit_code=$?
 }
@@ -56,7 +58,7 @@ wait_process_exit() {
 wait_saver_exit() {
     wait_process_exit "$saver_pid" "$1"
     saver_exit=$exit_code
-    [ "$saver_exit" = running ] || saver_pid=
+    [ "$saver_exit" != running ] && saver_pid=
 }
 
 stop_saver() {
@@ -71,6 +73,25 @@ saver_running() { [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; }
 
 # Pixels that differ between two pictures.
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
+
+# Whether the picture the command after $2 takes into file $2 (which it is given as its last
+# argument: a screenshot of a window, say) is exactly picture $1; the count of pixels that differ
+# is left in picture_diff.
+shot_shows() {
+    local expected=$1 file=$2
+    shift 2
+    "$@" "$file" 2>/dev/null
+    picture_diff=$(differing_pixels "$file" "$expected")
+    [ "$picture_diff" = 0 ]
+}
+
+# Waits up to $1 seconds for a picture taken as shot_shows takes it (the arguments after $1) to be
+# exactly the one expected: wait_for_shot SECONDS EXPECTED FILE COMMAND [ARGUMENT...].
+wait_for_shot() {
+    local seconds=$1
+    shift
+    wait_until "$seconds" shot_shows "$@"
+}
 
 # Starts an X server with no hardware (Xorg's dummy driver, tests/xorg-dummy.conf) on a free
 # display, its files in folder $1, and lays out the desk: the primary DUMMY0 at 1024 x 768 and

@@ -6,7 +6,9 @@
 // loads the module without vector kernels). With `still`, frame F built at tick count T stays up.
 // The page runs nothing but its own files (its policy says so): these scripts, its style, the module.
 
-const ReadoutPlace = 10;  // pixels from the left and the top, of the frame or of the full screen
+// The readout's pixels from the left and the top, of the frame or of the full screen (written in
+// by the build, from common/saver_settings.h).
+const ReadoutPlace = @PELLINSCR_ReadoutInset@;
 
 const canvas = document.getElementById('frame');
 const readoutView = document.getElementById('readout-view');

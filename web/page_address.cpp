@@ -164,21 +164,22 @@ Found FindPair(std::string_view query, std::string_view key, Pair& found) {
     return count;
 }
 
-// The numbers the address may set, and what is used when one is not given well.
+// The numbers the address may set, and what is used when one is not given well: the default of
+// PageSettings, or, for a setting that has none of its own, what `instead` names.
 struct NumberSetting {
     std::string_view key;
     std::uint32_t low, high;
     std::uint32_t PageSettings::*value;
     bool PageSettings::*given;  // null when the setting has a default of its own
-    std::string_view instead;
+    std::string_view instead;   // empty when it has
 };
 
 constexpr NumberSetting Numbers[] = {
-    {"points", 1, 99999, &PageSettings::points, nullptr, "5000"},
-    {"frame", 0, 4294967295u, &PageSettings::frame, nullptr, "0"},
+    {"points", MinSaverPoints, MaxSaverPoints, &PageSettings::points, nullptr, ""},
+    {"frame", 0, 4294967295u, &PageSettings::frame, nullptr, ""},
     {"ticks", 0, 4294967295u, &PageSettings::ticks, &PageSettings::ticksGiven,
      "the time the page started"},
-    {"rate", 1, 100, &PageSettings::rate, nullptr, "50"},
+    {"rate", 1, 100, &PageSettings::rate, nullptr, ""},
 };
 
 struct FlagSetting {
@@ -193,11 +194,19 @@ constexpr FlagSetting Flags[] = {
     {"scalar", &PageSettings::scalar},
 };
 
-void AddTwice(PageAddress& address, std::string_view key, std::string_view instead) {
-    for (const std::string_view part : {key, std::string_view(" is given more than once; "),
-                                        instead, std::string_view(" is used.\n")}) {
-        address.problems.Add(part);
+// What is used in place of the number, as a problem says it.
+void AddInstead(FixedText<ProblemsRoom>& problems, const NumberSetting& number) {
+    if (number.given != nullptr) {
+        problems.Add(number.instead);
+    } else {
+        AddDecimal(problems, PageSettings{}.*number.value);
     }
+}
+
+// The start of the problem of a key given more than once.
+void AddTwice(FixedText<ProblemsRoom>& problems, std::string_view key) {
+    problems.Add(key);
+    problems.Add(" is given more than once; ");
 }
 
 }  // namespace
@@ -209,7 +218,11 @@ PageAddress ReadPageAddress(std::string_view query) {
     Pair pair;
     for (const NumberSetting& number : Numbers) {
         const Found found = FindPair(query, number.key, pair);
-        if (found == Found::Twice) AddTwice(address, number.key, number.instead);
+        if (found == Found::Twice) {
+            AddTwice(problems, number.key);
+            AddInstead(problems, number);
+            problems.Add(" is used.\n");
+        }
         if (found != Found::Once) continue;
         if (ReadNumber(pair.value, number.low, number.high, address.settings.*number.value)) {
             if (number.given != nullptr) address.settings.*number.given = true;
@@ -223,12 +236,15 @@ PageAddress ReadPageAddress(std::string_view query) {
         problems.Add(" to ");
         AddDecimal(problems, number.high);
         problems.Add("; ");
-        problems.Add(number.instead);
+        AddInstead(problems, number);
         problems.Add(" is used.\n");
     }
     for (const FlagSetting& flag : Flags) {
         const Found found = FindPair(query, flag.key, pair);
-        if (found == Found::Twice) AddTwice(address, flag.key, "off");
+        if (found == Found::Twice) {
+            AddTwice(problems, flag.key);
+            problems.Add("off is used.\n");
+        }
         if (found != Found::Once) continue;
         if (!pair.hasValue || DecodesToAny(pair.value, {"", "1", "true", "yes", "on"})) {
             address.settings.*flag.value = true;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/saver_settings.h"
+
 // Text in a room of its own: what does not fit is left off.
 template <std::size_t Room>
 class FixedText {
@@ -28,9 +30,10 @@ class FixedText {
 
 // The settings, at their defaults: each one the address leaves out, or gives badly, keeps its own.
 struct PageSettings {
-    std::uint32_t points = 5000;  // 1 to 99999
-    std::uint32_t frame = 0;      // the first frame shown
-    std::uint32_t ticks = 0;      // its tick count, when ticksGiven; else the time the page started
+    // MinSaverPoints to MaxSaverPoints, the saver's own
+    std::uint32_t points = DefaultSaverPoints;
+    std::uint32_t frame = 0;  // the first frame shown
+    std::uint32_t ticks = 0;  // its tick count, when ticksGiven; else the time the page started
     bool ticksGiven = false;
     std::uint32_t rate = 50;  // frames a second, 1 to 100
     bool still = false;       // the first frame only

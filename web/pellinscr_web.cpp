@@ -11,15 +11,13 @@
 #include "common/frame_picture.h"
 #include "common/saver_pace.h"
 #include "common/readout_glyphs.h"
+#include "common/saver_settings.h"
 #include "render/frame.h"
 #include "render/scene.h"
 #include "render/setup.h"
 #include "web/page_address.h"
 
 namespace {
-
-// The range of the points setting.
-constexpr std::uint32_t MostPoints = 99999;
 
 // The readout's size.
 constexpr int ReadoutWidth = FpsTextLength * GlyphAdvance, ReadoutHeight = GlyphHeight;
@@ -28,7 +26,7 @@ constexpr int ReadoutWidth = FpsTextLength * GlyphAdvance, ReadoutHeight = Glyph
 // a frame's grey 0x00RRGGBB with the alpha byte set is the same colour, opaque.
 constexpr std::uint32_t Opaque = 0xFF000000u;
 
-PointParam points[MostPoints];
+PointParam points[MaxSaverPoints];
 std::uint32_t frame[FramePixels];
 std::uint32_t picture[FramePixels];
 std::uint32_t readout[ReadoutWidth * ReadoutHeight];
@@ -64,11 +62,11 @@ std::uint32_t DelayAt(std::uint32_t rate) {
 
 extern "C" {
 
-// Seeds `count` points (1 to 99999; anything else is refused with 0) with the full-screen
-// shading, or with the preview's white points, and puts the schedule so that the next frame
-// built is frame `firstFrame`.
+// Seeds `count` points (MinSaverPoints to MaxSaverPoints; anything else is refused with 0) with the
+// full-screen shading, or with the preview's white points, and puts the schedule so that the next
+// frame built is frame `firstFrame`.
 EMSCRIPTEN_KEEPALIVE int StartFrames(std::uint32_t count, std::uint32_t firstFrame, int preview) {
-    if (count < 1 || count > MostPoints) return 0;
+    if (count < MinSaverPoints || count > MaxSaverPoints) return 0;
     SetUpRenderer(count, points, frame);
     frameRows = FrameRows::TopDown;
     pictureHolds.Forget();

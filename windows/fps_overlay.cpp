@@ -2,18 +2,15 @@
 #include "windows/fps_overlay.h"
 
 #include "common/format_decimal.h"
+#include "common/fps_text.h"
+#include "common/saver_settings.h"
 #include "windows/launch_values.h"
 #include "windows/screens.h"
-#include "common/fps_text.h"
-
-namespace {
-constexpr COLORREF FpsTextColour = 0x1F00;  // dark green
-}  // namespace
 
 VOID CALLBACK FpsTimerProc(HWND, UINT, UINT_PTR, DWORD time) {
     UpdateFpsText(time);
     HDC dc = GetDC(saverWnd);
-    SetTextColor(dc, FpsTextColour);
+    SetTextColor(dc, RGB(ReadoutRed, ReadoutGreen, ReadoutBlue));
     SetBkColor(dc, 0);
     TextOutA(dc, screenLayout.readoutX, screenLayout.readoutY, numberText + FpsTextStart, FpsTextLength);
     ReleaseDC(saverWnd, dc);

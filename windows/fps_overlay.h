@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
-// Timer callback of the saver window's 500 ms thread timer: writes "fps:" and three digits of the
-// frame rate into saverWnd at (10, 10) of the primary monitor (of the window, in preview).
+// Timer callback of the saver window's thread timer, every ReadoutPeriodMs: writes "fps:" and three
+// digits of the frame rate in the readout's dark green into saverWnd, ReadoutInset from the top
+// left of the primary monitor (of the window, in preview).
 VOID CALLBACK FpsTimerProc(HWND, UINT, UINT_PTR, DWORD time);

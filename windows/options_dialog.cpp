@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/format_decimal.h"
+#include "common/saver_settings.h"
 #include "windows/launch_values.h"
 #include "windows/settings_store.h"
 
@@ -20,9 +21,6 @@ HCURSOR handCursor = nullptr;
 ShellExecuteFn shellExecute = ShellExecuteA;
 
 namespace {
-
-constexpr int MinPointCount = 1;
-constexpr int MaxPointCount = 99999;
 
 // The help program that ships with Windows carries a hand cursor as its resource 106.
 constexpr char HelpProgram[] = "\\winhlp32.exe";
@@ -60,8 +58,8 @@ void InitDialog(HWND dialog) {
                  reinterpret_cast<LPARAM>(LoadIconA(moduleInstance, MAKEINTRESOURCEA(ProgramIconId))));
 
     // A stored number outside the range is put at the nearer end by the trackbar itself.
-    SendMessageA(trackbarWnd, TBM_SETRANGEMIN, FALSE, MinPointCount);
-    SendMessageA(trackbarWnd, TBM_SETRANGEMAX, FALSE, MaxPointCount);
+    SendMessageA(trackbarWnd, TBM_SETRANGEMIN, FALSE, MinSaverPoints);
+    SendMessageA(trackbarWnd, TBM_SETRANGEMAX, FALSE, MaxSaverPoints);
     SendMessageA(trackbarWnd, TBM_SETPOS, TRUE, static_cast<LPARAM>(ReadSettings()));
 
     HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageA(linkWnd, WM_GETFONT, 0, 0));

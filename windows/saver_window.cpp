@@ -2,6 +2,7 @@
 #include "windows/saver_window.h"
 
 #include "common/fps_text.h"
+#include "common/saver_settings.h"
 #include "windows/fps_overlay.h"
 #include "windows/launch_values.h"
 #include "windows/render_loops.h"
@@ -12,7 +13,6 @@ HANDLE renderThread = nullptr;
 
 namespace {
 
-constexpr UINT FpsPeriodMs = 500;
 constexpr SIZE_T RenderStackBytes = 8192;
 // WM_DPICHANGED, from systems newer than the ones the headers target by default.
 constexpr UINT DpiChangedMessage = 0x02E0;
@@ -30,7 +30,7 @@ LRESULT StartSaver(HWND window) {
     // Recorded first, so that the render thread can draw from its first turn.
     saverWnd = window;
     lastFpsTicks = GetTickCount();
-    SetTimer(nullptr, 0, FpsPeriodMs, FpsTimerProc);
+    SetTimer(nullptr, 0, ReadoutPeriodMs, FpsTimerProc);
     DWORD threadId;
     // Full screen, the displays' power state is followed, so that no frame is built while they
     // are all off.

@@ -8,12 +8,12 @@
 std::uint32_t ReadSettings() {
     HKEY key;
     const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_ALL_ACCESS, &key);
-    NPoints = DefaultPointCount;
+    NPoints = DefaultSaverPoints;
     if (opened == ERROR_SUCCESS) {
         // No type is asked for: whatever fits into four bytes is laid over the default. Longer
         // data fails the query, and the system may have left anything in the buffer by then, so
         // the value is read into a copy of the default and taken only when the query succeeds.
-        std::uint32_t value = DefaultPointCount;
+        std::uint32_t value = DefaultSaverPoints;
         DWORD size = sizeof value;
         if (RegQueryValueExA(key, SettingsValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
                              &size) == ERROR_SUCCESS &&

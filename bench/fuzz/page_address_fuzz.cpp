@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const PageAddress address = ReadPageAddress(input);
     const PageSettings& settings = address.settings;
-    Require(settings.points >= 1 && settings.points <= 99999);
+    Require(settings.points >= MinSaverPoints && settings.points <= MaxSaverPoints);
     Require(settings.rate >= 1 && settings.rate <= 100);
     Require(settings.ticksGiven || settings.ticks == 0);
     // One problem at most for each of the eight settings, each a whole line the page never widens

@@ -37,7 +37,8 @@ std::vector<std::string> CommandLineOf(const SaverOptions& options) {
 }
 
 void CheckRun(const SaverOptions& options) {
-    fuzz::Require(options.points >= 1 && options.points <= MaxSaverPoints, "points in 1..99999");
+    fuzz::Require(options.points >= MinSaverPoints && options.points <= MaxSaverPoints,
+                  "points in the saver's range");
     fuzz::Require(options.delay <= MaxDelay, "delay in 0..10000000");
     fuzz::Require(options.count == 0 || !options.still, "-count and -still not both");
     fuzz::Require(!options.wayland || (!options.root && options.windowId == 0 &&

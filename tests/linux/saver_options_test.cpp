@@ -123,6 +123,9 @@ TEST(ParseSaverCommandLine, HelpWhereverItIsAsked) {
         EXPECT_EQ(Parse({"-points", "5", help, "-bogus"}).status, SaverParse::Help) << help;
     }
     EXPECT_EQ(SaverUsageText().back(), '\n');
+    EXPECT_NE(SaverUsageText().find(
+                  "\n  -points N        points in the cloud, 1..99999 (default 5000)\n"),
+              std::string::npos);
 }
 
 struct WindowIdCase {

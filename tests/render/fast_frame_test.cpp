@@ -1,5 +1,6 @@
 // BuildFrame against the straightforward ReferenceBuildFrame: the same frames, pixel for pixel,
-// and the same scene state afterwards, with each kernel set the processor can run.
+// and the same scene state afterwards, with each kernel set the processor can run. A build
+// without kernel sets skips the tests that compare only those.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,6 +46,15 @@ Snapshot BuildWith(void (*build)(), RenderWorld& world, std::uint32_t frame, std
             scene.spinAngle,
             scene.tiltAngle};
 }
+
+// Whether the build has a kernel set to compare: without one BuildFrame is the scalar path itself,
+// and the tests that compare only the kernel sets with the reference build have nothing to compare.
+bool AnyKernelSet() {
+    for (KernelSet set : AllKernelSets)
+        if (KernelSetAvailable(set)) return true;
+    return false;
+}
+constexpr const char* NoKernelSet = "this build has no kernel set to compare with the reference";
 
 // Compares the fast build of each frame with the reference build for every available kernel set.
 struct ShadingValues {
@@ -104,6 +114,7 @@ std::vector<std::uint32_t> ShapeFrames() {
 }  // namespace
 
 TEST(FastFrame, EveryShapeAndMorphAtSmallCounts) {
+    if (!AnyKernelSet()) GTEST_SKIP() << NoKernelSet;
     // Counts around the widths of the kernels' vectors and blocks, where the last block is partly
     // empty and its vectors fill no whole group.
     for (std::uint32_t count : {1u, 2u, 3u, 4u, 5u, 40u, 63u, 64u, 65u, 100u, 5000u})
@@ -111,11 +122,13 @@ TEST(FastFrame, EveryShapeAndMorphAtSmallCounts) {
 }
 
 TEST(FastFrame, EveryShapeAndMorphAtLargeCounts) {
+    if (!AnyKernelSet()) GTEST_SKIP() << NoKernelSet;
     // Past 65536 the faces of the cubes and the rings of the gyroscope start again from j = 0.
     for (std::uint32_t count : {65537u, 99999u}) ExpectSameFrames(count, ShapeFrames(), false);
 }
 
 TEST(FastFrame, SweepOfTheWholeCycle) {
+    if (!AnyKernelSet()) GTEST_SKIP() << NoKernelSet;
     std::vector<std::uint32_t> frames;
     for (std::uint32_t frame = 3; frame < ShapeCount * ShapePeriod; frame += 37)
         frames.push_back(frame);
@@ -123,6 +136,7 @@ TEST(FastFrame, SweepOfTheWholeCycle) {
 }
 
 TEST(FastFrame, PreviewShadingAndFarFrames) {
+    if (!AnyKernelSet()) GTEST_SKIP() << NoKernelSet;
     ExpectSameFrames(5000, ShapeFrames(), true);
     ExpectSameFrames(777, {4000000001u, 0xFFFFFFFFu, 0x80000300u}, false);
 }
@@ -235,6 +249,7 @@ TEST(FastFrame, AWiderPictureHoldsTheFrameInItsRowsAndNothingElse) {
 }
 
 TEST(FastFrame, BrightnessesBeyondThirtyTwoBitsAreDropped) {
+    if (!AnyKernelSet()) GTEST_SKIP() << NoKernelSet;
     // Nearer points than about 86 units overflow the brightness and are dropped; the rest wrap.
     const ShadingValues steep = {2.5e7f, -100};
     ExpectSameFrames(5000, ShapeFrames(), false, &steep);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/format_decimal.h"
+#include "version.h"
 #include "windows/launch.h"
 #include "windows/options_dialog.h"
 #include "windows/settings_store.h"
@@ -269,7 +270,7 @@ protected:
         for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
             char text[64] = {};
             GetWindowTextA(c, text, sizeof text);
-            if (std::string(text) == "Pellin_s Soft Screensaver v1.13w.") return c;
+            if (std::string(text) == "Pellin_s Soft Screensaver v" VERSION_TEXT ".") return c;
         }
         return nullptr;
     }

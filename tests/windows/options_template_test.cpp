@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "version.h"
 #include "windows/options_dialog.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(ProgramResources, OptionsDialogTemplate) {
     EXPECT_EQ(in.Short(), 161);
     EXPECT_EQ(in.Text(), "") << "menu";
     EXPECT_EQ(in.Text(), "") << "class";
-    EXPECT_EQ(in.Text(), "Pellin_s Soft Screensaver v1.13w");
+    EXPECT_EQ(in.Text(), "Pellin_s Soft Screensaver v" VERSION_TEXT);
     EXPECT_EQ(in.Word(), 8) << "point size";
     EXPECT_EQ(in.Text(), "MS Sans Serif");
     ASSERT_EQ(count, 12);
@@ -126,7 +127,7 @@ TEST_F(ProgramResources, OptionsDialogTemplate) {
         {111, "BUTTON", "Apply", 0x50010300, 162, 140, 48, 14},
         {113, "MSCTLS_TRACKBAR32", "", 0x50000000, 15, 25, 190, 17},
         {121, "BUTTON", "About", 0x50020007, 5, 55, 205, 80},
-        {0xFFFF, "STATIC", "Pellin_s Soft Screensaver v1.13w.", 0x50000000, 45, 70, 155, 9},
+        {0xFFFF, "STATIC", "Pellin_s Soft Screensaver v" VERSION_TEXT ".", 0x50000000, 45, 70, 155, 9},
         {0xFFFF, "STATIC", notice, 0x50000000, 15, 98, 185, 9},
         {112, "STATIC", HomePageUrl, 0x50000000, 45, 83, 155, 10},
         {0xFFFF, "STATIC", "(about text)", 0x50000000, 15, 110, 185, 19},

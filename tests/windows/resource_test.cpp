@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "version.h"
+
 namespace {
 
 std::vector<char> VersionBlock() {
@@ -22,10 +24,12 @@ TEST(VersionResource, FixedVersionsAndFlags) {
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &length));
-    EXPECT_EQ(info->dwFileVersionMS, 0x00000001u);
-    EXPECT_EQ(info->dwFileVersionLS, 0x000D0000u);
-    EXPECT_EQ(info->dwProductVersionMS, 0x00000001u);
-    EXPECT_EQ(info->dwProductVersionLS, 0x000D0000u);
+    // 0.MAJOR.MINOR.0, two 16-bit numbers in each half.
+    const DWORD high = 0u << 16 | VERSION_MAJOR, low = VERSION_MINOR << 16 | 0u;
+    EXPECT_EQ(info->dwFileVersionMS, high);
+    EXPECT_EQ(info->dwFileVersionLS, low);
+    EXPECT_EQ(info->dwProductVersionMS, high);
+    EXPECT_EQ(info->dwProductVersionLS, low);
     EXPECT_EQ(info->dwFileFlagsMask, 0u);
     EXPECT_EQ(info->dwFileFlags, 0u);
     EXPECT_EQ(info->dwFileOS, 0u);
@@ -43,7 +47,7 @@ TEST(VersionResource, StringsAndTranslation) {
         const char* value;
     } strings[] = {
         {"FileDescription", "Pellin_s Soft Screensaver"},
-        {"FileVersion", "1.13w"},
+        {"FileVersion", VERSION_TEXT},
         {"InternalName", "Pellin_s Soft Screensaver"},
         {"OriginalFilename", "PellinScr.scr"},
     };
@@ -80,6 +84,9 @@ TEST(Resources, LanguageNeutralVersionAndDpiAwareManifest) {
     const char* text = static_cast<const char*>(LockResource(LoadResource(image, manifest)));
     const std::string xml(text, SizeofResource(image, manifest));
     EXPECT_NE(xml.find("PerMonitorV2"), std::string::npos);
+    const std::string identity = "version=\"0." + std::to_string(VERSION_MAJOR) + "." +
+                                 std::to_string(VERSION_MINOR) + ".0\"";
+    EXPECT_NE(xml.find(identity), std::string::npos) << identity;
     FreeLibrary(image);
 }
 

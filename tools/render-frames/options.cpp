@@ -160,7 +160,8 @@ std::string UsageText() {
            "\n"
            "Renders frames of the point-cloud saver without a window and writes them to PATH.\n"
            "\n"
-           "  --points N      points in the cloud, 1..1000000 (default 5000), seeded as the\n"
+           "  --points N      points in the cloud, 1.." + std::to_string(MaxPoints) + " (default " +
+           std::to_string(DefaultSaverPoints) + "), seeded as the\n"
            "                  saver seeds them\n"
            "  --frame F       index of the first frame rendered, counted from the first frame\n"
            "                  after seeding, 0..4294967295 (default 0); the shapes take turns\n"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/saver_settings.h"
 #include "render/scene.h"
 #include "render/schedule.h"
 
@@ -21,7 +22,7 @@ enum class OutputFormat { Pgm, Png, Gif };
 
 // What a run renders and where it writes it, one member per option; each default is the option's.
 struct ExportOptions {
-    std::uint32_t points = 5000;
+    std::uint32_t points = DefaultSaverPoints;
     std::uint32_t firstFrame = 0;
     std::uint32_t firstTicks = 0;
     std::uint32_t count = 1;

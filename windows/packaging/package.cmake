@@ -2,7 +2,6 @@
 # PellinScr.scr beside its own: an NSIS installer, PellinScr-<version>-setup.exe, and a zip for
 # installing by hand, PellinScr-<version>.zip. `cmake --build --preset windows --target package`
 # makes both (scripts/package builds the two programs first).
-set(PELLINSCR_VERSION "1.13w")
 set(PELLINSCR_SCR32 "${CMAKE_BINARY_DIR}/../windows32/PellinScr.scr" CACHE FILEPATH
   "The 32-bit build's PellinScr.scr, packaged beside this build's")
 

@@ -73,28 +73,23 @@ end_by_signal() {
 }
 
 
-# The newest pellinscr process on this script's display, started by another program (extra
-# arguments go to pgrep), once there is one: up to thirty seconds. Runs side by side on one machine
-# each have their own, on displays of their own.
-pellinscr_pid() {
-    local deadline=$((SECONDS + 30)) pid
-    while true; do
-        for pid in $(pgrep -x "$@" pellinscr | sort -rn); do
-            grep -qzE "^DISPLAY=$DISPLAY(\.[0-9]+)?\$" "/proc/$pid/environ" 2>/dev/null && { echo "$pid"; return 0; }
-        done
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
+# Whether a pellinscr process runs on this script's display (extra arguments go to pgrep); the
+# newest is left in found_pid. Runs side by side on one machine each have their own, on displays
+# of their own.
+pellinscr_here() {
+    local pid
+    for pid in $(pgrep -x "$@" pellinscr | sort -rn); do
+        grep -qzE "^DISPLAY=$DISPLAY(\.[0-9]+)?\$" "/proc/$pid/environ" 2>/dev/null && { found_pid=$pid; return 0; }
     done
+    return 1
 }
 
+# The newest pellinscr process on this script's display, started by another program (extra
+# arguments go to pgrep), once there is one: up to thirty seconds.
+pellinscr_pid() { wait_until 30 pellinscr_here "$@" && echo "$found_pid"; }
+
 # Waits up to ten seconds for process $1, not a child of this shell, to end.
-gone_within_ten_seconds() {
-    local deadline=$((SECONDS + 10))
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
-    done
-}
+gone_within_ten_seconds() { wait_until 10 process_gone "$1"; }
 
 # Makes a blue width x height window of another client at (20, 20), or with "input-only" as $3 one
 # on which nothing can be drawn: window_id, window_pid.
@@ -113,15 +108,13 @@ end_window() {
     window_pid=
 }
 
-# Waits up to $2 seconds for a window named $1 and leaves its id in found_window.
-wait_named_window() {
-    local deadline=$((SECONDS + $2))
-    found_window=
-    until found_window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$found_window" ]; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
+# Whether a window named $1 is shown; its id is left in found_window.
+named_window_shown() {
+    found_window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$found_window" ]
 }
+
+# Waits up to $2 seconds for a window named $1 and leaves its id in found_window.
+wait_named_window() { wait_until "$2" named_window_shown "$1"; }
 
 # A screenshot of one window ($1), or of the root window. With no window named, import would wait
 # for a click on one: that fails at once instead.
@@ -186,16 +179,7 @@ expected_window() {
 
 # Waits up to $3 seconds for window $1 to show exactly picture $2; the last count of differing
 # pixels is left in picture_diff.
-wait_for_picture() {
-    local deadline=$((SECONDS + $3)) shot_file="$RUN_DIR/shot.png"
-    while true; do
-        shot "$1" "$shot_file" 2>/dev/null
-        picture_diff=$(differing_pixels "$shot_file" "$2")
-        [ "$picture_diff" = 0 ] && return 0
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
+wait_for_picture() { wait_for_shot "$3" "$2" "$RUN_DIR/shot.png" shot "$1"; }
 
 # The shared-memory segments process $1 made and that are still there.
 segments_of() { awk -v pid="$1" 'NR > 1 && $5 == pid { n++ } END { print n + 0 }' /proc/sysvipc/shm; }

@@ -2,8 +2,9 @@
 # How fast pellinscr draws and what it costs, in a 640 x 480 window on a virtual screen: the frame
 # rate flat out (-delay 0) at 5000 and 99999 points, the frame rate and the share of one CPU at the
 # default delay, and its memory over thousands of frames. The figures are reported, not checked;
-# what is checked is that each run ends by itself after its count with exit code 0, and that
-# neither the program's heap nor the X server's memory grows with the frames.
+# what is checked is that each run ends by itself after its count with exit code 0, that at the
+# default delay no run, at the default points or the most, draws its frames faster than the delay
+# lets it, and that neither the program's heap nor the X server's memory grows with the frames.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
@@ -24,6 +25,11 @@ timed_run() {
 
 per_second() { awk -v n="$1" -v t="$2" 'BEGIN { printf "%.0f", n / t }'; }
 
+# Whether $1 frames took $2 seconds or more of the default delay's 20 ms from the start of one to
+# the start of the next: each frame starts no sooner than that after the one before, however few
+# or many the points. A busy machine only makes the run take longer.
+kept_to_delay() { awk -v n="$1" -v t="$2" 'BEGIN { exit !(t >= (n - 1) * 0.020) }'; }
+
 timed_run 3000 -delay 0 -points 5000
 expect "3000 frames flat out at 5000 points: ends by itself with exit code 0" "$run_exit" 0
 report "-delay 0, 5000 points: $(per_second 3000 "$run_real") frames a second (3000 frames in $run_real s)"
@@ -34,11 +40,14 @@ report "-delay 0, 99999 points: $(per_second 600 "$run_real") frames a second (6
 
 timed_run 500 -points 5000
 expect "500 frames at the default delay: ends by itself with exit code 0" "$run_exit" 0
+check "and no faster than the delay lets them come ($run_real s)" kept_to_delay 500 "$run_real"
 report "default delay, 5000 points: $(per_second 500 "$run_real") frames a second," \
     "$(awk -v c="$run_cpu" -v t="$run_real" 'BEGIN { printf "%.1f", 100 * c / t }')% of one CPU" \
     "($run_cpu s of CPU in $run_real s)"
 
 timed_run 500 -points 99999
+expect "500 frames at the default delay, 99999 points: ends by itself with exit code 0" "$run_exit" 0
+check "and no faster than the delay lets them come ($run_real s)" kept_to_delay 500 "$run_real"
 report "default delay, 99999 points: $(per_second 500 "$run_real") frames a second," \
     "$(awk -v c="$run_cpu" -v t="$run_real" 'BEGIN { printf "%.1f", 100 * c / t }')% of one CPU"
 

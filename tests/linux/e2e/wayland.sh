@@ -16,29 +16,11 @@ trap stop_sway EXIT
 
 # Waits up to $3 seconds for output $1 to show exactly picture $2 (differing pixels left in
 # picture_diff).
-wait_for_output() {
-    local deadline=$((SECONDS + $3)) shot_file="$RUN_DIR/shot-$1.png"
-    while true; do
-        grim -o "$1" "$shot_file" 2>/dev/null
-        picture_diff=$(differing_pixels "$shot_file" "$2")
-        [ "$picture_diff" = 0 ] && return 0
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
+wait_for_output() { wait_for_shot "$3" "$2" "$RUN_DIR/shot-$1.png" grim -o "$1"; }
 
 # Waits up to $2 seconds for HEADLESS-1, the first output, to show exactly picture $1, read in its
 # own pixels (differing pixels left in picture_diff).
-wait_for_first_output() {
-    local deadline=$((SECONDS + $2))
-    while true; do
-        first_output_shot "$RUN_DIR/raw-HEADLESS-1.png"
-        picture_diff=$(differing_pixels "$RUN_DIR/raw-HEADLESS-1.png" "$1")
-        [ "$picture_diff" = 0 ] && return 0
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
+wait_for_first_output() { wait_for_shot "$2" "$1" "$RUN_DIR/raw-HEADLESS-1.png" first_output_shot; }
 
 # HEADLESS-1 in its own pixels into $1, as the compositor holds them (wlroots' screencopy example;
 # grim resamples an output whose mode is no multiple of its scale), turned back by the output's
@@ -58,22 +40,17 @@ magenta_pixels() {
 # The bounding box of the lit pixels of picture $1, as "W H X Y".
 lit_bounds() { convert "$1" -alpha off -threshold 0 -format '%@' info: | tr 'x+' '  '; }
 
-# Waits up to $2 seconds for HEADLESS-1 to show the cloud of picture $1 with the same bounds to
-# within a pixel each way, and no pixel of the window beneath.
-wait_for_first_output_near() {
-    local deadline=$((SECONDS + $2)) shot_file="$RUN_DIR/raw-HEADLESS-1.png" want got
+# Whether HEADLESS-1 shows the cloud of picture $1 with the same bounds to within a pixel each way,
+# and no pixel of the window beneath.
+first_output_near() {
+    local shot_file="$RUN_DIR/raw-HEADLESS-1.png" want got
     read -r -a want <<<"$(lit_bounds "$1")"
-    while true; do
-        if first_output_shot "$shot_file" && [ "$(magenta_pixels "$shot_file")" = 0 ]; then
-            read -r -a got <<<"$(lit_bounds "$shot_file")"
-            awk -v w="${want[*]}" -v g="${got[*]}" 'BEGIN {
-                    n = split(w, a); split(g, b)
-                    for (k = 1; k <= n; k++) if (a[k] - b[k] > 1 || b[k] - a[k] > 1) exit 1
-                }' && return 0
-        fi
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
+    first_output_shot "$shot_file" && [ "$(magenta_pixels "$shot_file")" = 0 ] || return 1
+    read -r -a got <<<"$(lit_bounds "$shot_file")"
+    awk -v w="${want[*]}" -v g="${got[*]}" 'BEGIN {
+            n = split(w, a); split(g, b)
+            for (k = 1; k <= n; k++) if (a[k] - b[k] > 1 || b[k] - a[k] > 1) exit 1
+        }'
 }
 
 # Whether HEADLESS-1 shows wayland-window's window.
@@ -82,18 +59,17 @@ window_shown() {
         [ "$(magenta_pixels "$RUN_DIR/window.png")" != 0 ]
 }
 
+# Whether output $1 shows another picture than the one in $2, in a new screenshot $3.
+output_changed() {
+    grim -o "$1" "$3" 2>/dev/null && [ "$(differing_pixels "$2" "$3")" != 0 ]
+}
+
 # Whether output $1 shows a new picture within five seconds, twice: frames go on there.
 frames_go_on() {
-    local before="$RUN_DIR/going-$1.png" now="$RUN_DIR/going-now-$1.png" deadline
+    local before="$RUN_DIR/going-$1.png" now="$RUN_DIR/going-now-$1.png"
     for _ in 1 2; do
-        grim -o "$1" "$before" 2>/dev/null || return 1
-        deadline=$((SECONDS + 5))
-        while true; do
-            grim -o "$1" "$now" 2>/dev/null || return 1
-            [ "$(differing_pixels "$before" "$now")" != 0 ] && break
-            [ $SECONDS -lt $deadline ] || return 1
-            sleep 0.1
-        done
+        grim -o "$1" "$before" 2>/dev/null && wait_until 5 output_changed "$1" "$before" "$now" ||
+            return 1
     done
 }
 
@@ -117,37 +93,22 @@ output_shows_cloud_around_readout() {
     [ "$(convert "$shot_file" -fill black -draw "rectangle 160,60 639,539" -format '%[fx:maxima]' info:)" = 0 ]
 }
 
-# Waits up to $2 seconds for process $1, a child of this shell, to end; leaves its exit code in
-# ended_code.
-wait_end() {
-    local deadline=$((SECONDS + $2))
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || { ended_code=timeout; return 1; }
-        sleep 0.05
-    done
-    wait "$1"
-    ended_code=$?
-}
-
 # The frames of a run from frame 1900 at 5000 ticks, 16 ticks a frame: the first $1 of them.
 run_frame_ref() {
     local ref="$RUN_DIR/run-$1.pgm"
     [ -s "$ref" ] || "$RENDER_FRAMES" --frame 1900 --ticks 5000 --tick-step 16 --count "$1" --out "$ref"
     echo "$ref"
 }
+# Whether a new shot of output $1 is the same as the one in $2, which it then replaces.
+same_shot_again() {
+    grim -o "$1" "$2.next" 2>/dev/null || return 1
+    [ "$(differing_pixels "$2" "$2.next")" = 0 ] && return 0
+    mv "$2.next" "$2"
+    return 1
+}
 # Shots of output $1 into $2 until two in a row are the same: the compositor has drawn the last
 # picture it was given.
-settled_shot() {
-    local deadline=$((SECONDS + 5))
-    grim -o "$1" "$2" 2>/dev/null || return 1
-    while true; do
-        grim -o "$1" "$2.next" 2>/dev/null || return 1
-        [ "$(differing_pixels "$2" "$2.next")" = 0 ] && return 0
-        mv "$2.next" "$2"
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
+settled_shot() { grim -o "$1" "$2" 2>/dev/null && wait_until 5 same_shot_again "$1" "$2"; }
 # How many frames of the run end with the frame that HEADLESS-1 shows in $1, at most $2; none
 # when it shows none of them.
 frames_shown_in() {
@@ -297,7 +258,7 @@ first_output_turn=0
 # 1023 x 768 of the output's pixels: the frame keeps its size and place to within a pixel.
 swaymsg output HEADLESS-1 resolution 1024x768 scale 1.5 >/dev/null
 check "HEADLESS-1 at 1024x768, scale 1.5: the cloud's bounds within a pixel of render-frames', the window covered" \
-    wait_for_first_output_near "$RUN_DIR/expected-1024x768.png" 10
+    wait_until 10 first_output_near "$RUN_DIR/expected-1024x768.png"
 wait_for_first_output "$RUN_DIR/expected-1024x768.png" 0
 report "at 1024 x 768 and scale 1.5, $picture_diff pixels differ from render-frames' frame"
 stop_saver
@@ -345,48 +306,46 @@ expect "the compositor stopped: SIGTERM ends it with exit code 0" "$signal_exit"
 check "the compositor stopped: within a second ($signal_ms ms)" \
     awk -v ms="$signal_ms" 'BEGIN { exit !(ms < 1000) }'
 
-# A key press every half second until it ends, for the compositor gives the keyboard to its surface
-# once that is mapped.
-press_until_gone() {
-    for _ in $(seq 10); do
-        kill -0 "$1" 2>/dev/null || break
-        wtype a
-        sleep 0.5
-    done
-    wait_end "$1" 1
+# Whether the saver has ended; while it runs, a key is pressed, again and again until it ends, for
+# the compositor gives the keyboard to its surface once that is mapped.
+ended_after_key() {
+    saver_running || return 0
+    wtype a
+    return 1
 }
+# Keys until the saver ends, for up to six seconds; its exit code is left in saver_exit.
+press_until_gone() { wait_until 6 ended_after_key; wait_saver_exit 1; }
 start_saver
 sleep 1
-check "a key (virtual keyboard) ends it" press_until_gone "$saver_pid"
-expect "a key: exit code 0" "$ended_code" 0
-saver_pid=
+check "a key (virtual keyboard) ends it" press_until_gone
+expect "a key: exit code 0" "$saver_exit" 0
+stop_saver
 # With a keyboard on the seat all along, as a desktop has, the saver sleeps between frames without
 # listening: a key from another keyboard still ends it.
 wtype -s 600000 -m shift &
 held_keyboard_pid=$!
 start_saver
 sleep 1
-check "with a keyboard on the seat all along, a key from another ends it" press_until_gone "$saver_pid"
-expect "a key beside a keyboard held: exit code 0" "$ended_code" 0
-saver_pid=
+check "with a keyboard on the seat all along, a key from another ends it" press_until_gone
+expect "a key beside a keyboard held: exit code 0" "$saver_exit" 0
+stop_saver
 kill "$held_keyboard_pid" 2>/dev/null
 wait "$held_keyboard_pid" 2>/dev/null
 start_saver
 sleep 1
 swaymsg '[app_id="pellinscr"] kill' >/dev/null
-check "the compositor closing its surfaces ends it" wait_end "$saver_pid" 5
-expect "closed by the compositor: exit code 0" "$ended_code" 0
-saver_pid=
+check "the compositor closing its surfaces ends it" wait_saver_exit 5
+expect "closed by the compositor: exit code 0" "$saver_exit" 0
+stop_saver
 
 # The compositor gone: one line, exit code 1.
 start_saver
 sleep 1
-pid=$saver_pid
 stop_sway_keep_saver() { kill "$sway_pid"; wait "$sway_pid" 2>/dev/null; sway_pid=; }
 stop_sway_keep_saver
-check "the compositor gone ends it" wait_end "$pid" 5
-expect "the compositor gone: exit code 1" "$ended_code" 1
-saver_pid=
+check "the compositor gone ends it" wait_saver_exit 5
+expect "the compositor gone: exit code 1" "$saver_exit" 1
+stop_saver
 check "and one line says the connection is lost" \
     test "$(tail -1 "$RUN_DIR/saver.log")" = "pellinscr: lost the connection to the Wayland compositor"
 rm -rf "$runtime"
@@ -399,16 +358,8 @@ runtime=
 readme_swayidle=$(readme_block 'swayidle, on Wayland')
 check "the README gives a swayidle line" grep -q '^swayidle .*timeout 300 .* resume ' <<<"$readme_swayidle"
 idle_line=$(sed -e 's/timeout 300/timeout 2/' -e "s#/usr/libexec/xscreensaver/pellinscr#$SAVER#" <<<"$readme_swayidle")
-# Waits for swayidle to start the saver, its pid then in $pid.
-started_by_swayidle() {
-    pid=
-    for _ in $(seq 100); do
-        pid=$(pgrep -n -f "^$SAVER")
-        [ -n "$pid" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# Whether swayidle has started the saver, its pid then in $pid.
+started_by_swayidle() { pid=$(pgrep -n -f "^$SAVER") && [ -n "$pid" ]; }
 open_screen
 mkdir -p "$RUN_DIR/own"
 ln -sf "$SAVER" "$RUN_DIR/own/pellinscr"
@@ -420,12 +371,12 @@ sh -c "$idle_line" >>"$RUN_DIR/swayidle.log" 2>&1 &
 idle_pid=$!
 sleep 1
 check "not idle yet, nothing runs" test -z "$(pgrep -f "^$SAVER")"
-check "idle after the timeout, swayidle starts the saver" started_by_swayidle
+check "idle after the timeout, swayidle starts the saver" wait_until 10 started_by_swayidle
 check "it covers the output with the cloud" wait_until 5 output_shows_cloud HEADLESS-1
 swaymsg seat - cursor move 10 10 >/dev/null
 check "the pointer moving, the resume command ends it" gone_within_ten_seconds "${pid:-0}"
 check "and leaves the pellinscr in a window of its own running" kill -0 "$own_pid"
-check "idle again, swayidle starts the saver again" started_by_swayidle
+check "idle again, swayidle starts the saver again" wait_until 10 started_by_swayidle
 check "it covers the output again" wait_until 5 output_shows_cloud HEADLESS-1
 wtype a
 check "the next key ends it" gone_within_ten_seconds "${pid:-0}"

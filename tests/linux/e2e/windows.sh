@@ -42,19 +42,12 @@ frames_in_window() {
     end_window
 }
 
+# A screenshot of window $1 into $2, white where it is lit and black elsewhere.
+lit_shot() { shot "$1" "$RUN_DIR/shot.png" && convert "$RUN_DIR/shot.png" -threshold 0 "$2"; }
+
 # Waits up to $3 seconds for window $1 to be lit exactly where picture $2 is; the last count of
 # pixels that differ is left in picture_diff.
-wait_for_lit() {
-    local deadline=$((SECONDS + $3)) lit_file="$RUN_DIR/shot-lit.png"
-    while true; do
-        shot "$1" "$RUN_DIR/shot.png" 2>/dev/null
-        convert "$RUN_DIR/shot.png" -threshold 0 "$lit_file"
-        picture_diff=$(differing_pixels "$lit_file" "$2")
-        [ "$picture_diff" = 0 ] && return 0
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
+wait_for_lit() { wait_for_shot "$3" "$2" "$RUN_DIR/shot-lit.png" lit_shot "$1"; }
 
 variant=
 open_screen

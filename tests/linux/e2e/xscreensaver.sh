@@ -35,11 +35,24 @@ as_user() {
 # The installed tree, installed as the README says, with DESTDIR as a package would be built.
 DESTDIR="$stage" cmake --install "$BUILD_DIR" --prefix /usr --strip >"$RUN_DIR/install.log"
 program="$stage/usr/libexec/xscreensaver/pellinscr"
+description="$stage/usr/share/xscreensaver/config/pellinscr.xml"
 check "installed: the program in libexec/xscreensaver" test -x "$program"
-check "installed: the settings description in share/xscreensaver/config" \
-    xmllint --noout "$stage/usr/share/xscreensaver/config/pellinscr.xml"
+check "installed: the settings description in share/xscreensaver/config" xmllint --noout "$description"
 check "the description's sliders set -points and -delay" \
-    test "$(grep -o 'arg="-[a-z]* %"' "$stage/usr/share/xscreensaver/config/pellinscr.xml" | tr '\n' ' ')" = 'arg="-points %" arg="-delay %" '
+    test "$(grep -o 'arg="-[a-z]* %"' "$description" | tr '\n' ' ')" = 'arg="-points %" arg="-delay %" '
+
+# The points slider offers what the program takes: its two ends are taken, one past either end is
+# refused, and its default is the one the program's --help names beside that range.
+points_slider() { xmllint --xpath "string(//number[@id='points']/@$1)" "$description"; }
+takes_points() { "$program" -points "$1" --help >/dev/null 2>&1; }
+slider_low=$(points_slider low) slider_high=$(points_slider high) slider_default=$(points_slider default)
+slider_fits_program() {
+    takes_points "$slider_low" && takes_points "$slider_high" && ! takes_points $((slider_low - 1)) &&
+        ! takes_points $((slider_high + 1)) &&
+        "$program" --help | grep -qF "points in the cloud, $slider_low..$slider_high (default $slider_default)"
+}
+check "the points slider, $slider_low to $slider_high and $slider_default by default, offers the points the program takes" \
+    slider_fits_program
 man_page="$stage/usr/share/man/man6/pellinscr.6.gz"
 check "installed: the man page in share/man/man6, compressed" gzip -t "$man_page"
 check "the man page reads without warnings" test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)"
@@ -51,6 +64,9 @@ mkdir -p "$home"
 chmod 755 "$RUN_DIR" "$stage"
 [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$home"
 
+# Whether the daemon answers a command.
+daemon_answers() { as_user xscreensaver-command -time >/dev/null 2>&1; }
+
 # Starts the daemon with the file $1 as its ~/.xscreensaver.
 # Now and then (twice in some twenty runs) a daemon says that it runs and then answers nothing, for
 # half a minute and more, before it opens its window; the next one started works. Such a daemon's
@@ -58,16 +74,11 @@ chmod 755 "$RUN_DIR" "$stage"
 start_daemon_with() {
     cp "$1" "$home/.xscreensaver"
     [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$home/.xscreensaver"
-    local try deadline
+    local try
     for try in 1 2 3; do
         as_user xscreensaver -no-splash -verbose >>"$RUN_DIR/daemon.log" 2>&1 &
         daemon_pid=$!
-        deadline=$((SECONDS + 10))
-        until as_user xscreensaver-command -time >/dev/null 2>&1; do
-            [ $SECONDS -lt $deadline ] || break
-            sleep 0.2
-        done
-        [ $SECONDS -lt $deadline ] && return 0
+        wait_until 10 daemon_answers && return 0
         echo "info  the daemon did not answer within 10 s (start $try of 3); its state is in daemon.log"
         {
             echo "---- the daemon, pid $daemon_pid, not answering:"
@@ -98,7 +109,7 @@ EOF
     start_daemon_with "$RUN_DIR/own.xscreensaver"
 }
 
-# The pellinscr process the daemon started, once there is one (up to ten seconds).
+# The pellinscr process the daemon started, once there is one (up to thirty seconds).
 hack_pid() { pellinscr_pid -u "$daemon_user"; }
 
 # The daemon's helpers still on this screen: the one that fades the screen back in may outlive the
@@ -110,12 +121,13 @@ helpers_on_screen() {
     done
 }
 
+no_helpers_on_screen() { [ -z "$(helpers_on_screen)" ]; }
+
 stop_daemon() {
     as_user xscreensaver-command -exit >/dev/null 2>&1
     wait_process_exit "$daemon_pid" 10
     daemon_pid=
-    local deadline=$((SECONDS + 10))
-    while [ -n "$(helpers_on_screen)" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+    wait_until 10 no_helpers_on_screen || true
 }
 
 # The cloud in the 480 x 480 square at the centre of the 1024 x 768 screen, lit in grey, and black

@@ -5,19 +5,15 @@ set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/windows/e2e/lib.sh
 
-caption='Pellin_s Soft Screensaver v1.13w'
+caption="Pellin_s Soft Screensaver v$WINDOWS_VERSION"
 dialog=
 
 # Waits up to $1 seconds for the dialog, and as long again for it to be painted (two pictures of
 # it in a row alike, with its texts in them); dialog is its X window.
-wait_dialog() {
-    local deadline=$((SECONDS + $1))
-    until dialog=$(xdotool search --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -1) &&
-        [ -n "$dialog" ]; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-    wait_until "$1" dialog_painted
+wait_dialog() { wait_until "$1" dialog_shown && wait_until "$1" dialog_painted; }
+dialog_shown() {
+    dialog=$(xdotool search --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -1) &&
+        [ -n "$dialog" ]
 }
 dialog_painted() {
     import -window "$dialog" "$RUN_DIR/dialog-a.png" 2>/dev/null && sleep 0.2 &&

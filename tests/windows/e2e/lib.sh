@@ -7,6 +7,8 @@ BUILD_DIR=${BUILD_DIR:-build/windows}
 WINDOWS_BITS=${WINDOWS_BITS:-64}
 RUN_DIR="$BUILD_DIR/e2e-run"
 SCR_KEY='HKCU\SOFTWARE\Pellin_s\Pellin Soft ScreenSaver'
+# The version as Windows names it: the project's (CMakeLists.txt's project line) with a w.
+WINDOWS_VERSION="$(sed -n 's/^project(PellinScr VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)w"
 . tests/checks.sh
 
 finish() {
@@ -41,14 +43,11 @@ start_saver() {
 }
 
 
-# Waits up to $2 seconds for a visible X window of the Windows program $1 (its file name).
-wait_x_window() {
-    local deadline=$((SECONDS + $2))
-    until xdotool search --onlyvisible --classname "$1" >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
+# Whether a visible X window of the Windows program $1 (its file name) is there.
+x_window_shown() { xdotool search --onlyvisible --classname "$1" >/dev/null 2>&1; }
+
+# Waits up to $2 seconds for a visible X window of the Windows program $1.
+wait_x_window() { wait_until "$2" x_window_shown "$1"; }
 
 screenshot() { import -window root "$1"; }
 

@@ -34,10 +34,10 @@ wait_host_exit() {
 
 # The saver's window as the host saw it: "class x y width height style".
 child_window() {
-    local deadline=$((SECONDS + 10))
-    until grep -q '^child ' "$RUN_DIR/host.out" 2>/dev/null || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
+    wait_until 10 host_told_child
     grep '^child ' "$RUN_DIR/host.out" | tr -d '\r' | cut -d' ' -f2-
 }
+host_told_child() { grep -q '^child ' "$RUN_DIR/host.out" 2>/dev/null; }
 
 # Wine draws no other process's child window on the screen, so what the preview shows is
 # checked by the blit tests in process; here the window, its place and its input.
@@ -71,20 +71,22 @@ wait_x_window preview_host.exe 20
 wait_host_exit 30
 expect "closing the preview's parent ends the saver with exit code 0" "$host_exit" 0
 
+# Whether the saver has ended; while it runs, its dialog is asked to close, and seen set to shown
+# once one was there to be asked.
+ended_closing_dialog() {
+    saver_running || return 0
+    send_message close '#32770' >/dev/null 2>&1 && seen=shown
+    return 1
+}
+
 # The options dialog's launch, also where the preview has no usable window: the dialog opens
 # (when its owner is a window or none) and the process ends with exit code 0 once it is closed.
 run_configure() {
     local dialog=$1
     shift
     start_saver "$dir" "$@"
-    local deadline=$((SECONDS + 10)) seen=none
-    while saver_running && [ $SECONDS -lt $deadline ]; do
-        if send_message close '#32770' >/dev/null 2>&1; then
-            seen=shown
-        else
-            sleep 0.3
-        fi
-    done
+    local seen=none
+    wait_until 10 ended_closing_dialog
     wait_saver_exit 15
     expect "PellinScr.scr $* ends with exit code 0, dialog $dialog" "$saver_exit $seen" "0 $dialog"
 }

@@ -14,7 +14,7 @@ prefix32="$work/prefix32"
 export WINEPREFIX=$prefix64
 . tests/windows/e2e/lib.sh
 
-version=1.13w
+version=$WINDOWS_VERSION
 packages=build/windows/package
 setup="$PWD/$packages/PellinScr-$version-setup.exe"
 zip="$PWD/$packages/PellinScr-$version.zip"
@@ -82,12 +82,10 @@ uninstall_dir='C:\Program Files\PellinScr'
 uninstall() {
     local here="$WINEPREFIX/drive_c/$(echo "${uninstall_dir#C:\\}" | tr '\\' /)/Uninstall.exe"
     timeout 60 wine "$uninstall_dir\\Uninstall.exe" "$@" >/dev/null 2>&1
-    local deadline=$((SECONDS + 60))
-    while key_exists "$uninstall_key" || [ -e "$here" ]; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.5
-    done
+    wait_until 60 uninstalled "$here"
 }
+# Whether the uninstall entry and the uninstaller $1 are both gone.
+uninstalled() { key_absent "$uninstall_key" && [ ! -e "$1" ]; }
 
 # A saver that cannot be written (here a folder of its name, as a file in use or access denied
 # would be on Windows): the install fails with a non-zero exit code and leaves no entry, no
@@ -237,15 +235,14 @@ mkdir -p "$pages"
 page_window=
 shot_count=0
 
-# Waits up to 30 seconds for a window of the program $1 (its file name, lower case) and leaves it
-# in page_window.
-wait_page_window() {
-    local deadline=$((SECONDS + 30))
-    until page_window=$(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -1) && [ -n "$page_window" ]; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
+# Whether a window of the program $1 (its file name, lower case) is shown; it is left in
+# page_window.
+page_window_shown() {
+    page_window=$(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -1) && [ -n "$page_window" ]
 }
+
+# Waits up to 30 seconds for a window of the program $1 and leaves it in page_window.
+wait_page_window() { wait_until 30 page_window_shown "$1"; }
 
 # Whether screenshot $1 shows another page than screenshot $2: more than a blinking caret differs.
 another_page() {
@@ -257,24 +254,24 @@ another_page() {
     [ "$n" -gt 500 ]
 }
 
-# Waits up to 15 seconds for the window to show a new page, drawn whole (two screenshots in a row
-# the same but for a caret), and keeps its screenshot as $pages/NN-$1.png.
+# Whether the window shows a new page drawn whole: its screenshot $1 shows another page than the
+# one kept, and the same page as a screenshot half a second later (but for a caret).
+new_page_shown() {
+    timeout 10 import -window "$page_window" "$1" 2>/dev/null &&
+        { [ -z "$kept" ] || another_page "$1" "$kept"; } && sleep 0.5 &&
+        timeout 10 import -window "$page_window" "$pages/next.png" 2>/dev/null &&
+        ! another_page "$pages/next.png" "$1"
+}
+
+# Waits up to 15 seconds for the window to show a new page, drawn whole, and keeps its screenshot
+# as $pages/NN-$1.png.
 kept=
 page() {
-    local deadline=$((SECONDS + 15)) shot next="$pages/next.png"
+    local shot
     shot_count=$((shot_count + 1))
     shot="$pages/$(printf '%02d' "$shot_count")-$1.png"
-    until timeout 10 import -window "$page_window" "$shot" 2>/dev/null &&
-        { [ -z "$kept" ] || another_page "$shot" "$kept"; }; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.5
-    done
-    while sleep 0.5 && timeout 10 import -window "$page_window" "$next" 2>/dev/null &&
-        another_page "$next" "$shot"; do
-        mv "$next" "$shot"
-        [ $SECONDS -lt $deadline ] || return 1
-    done
-    rm -f "$next"
+    wait_until 15 new_page_shown "$shot" || return 1
+    rm -f "$pages/next.png"
     kept=$shot
 }
 # A key pressed in the page's window, as a user's would be.
