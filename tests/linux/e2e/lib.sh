@@ -87,6 +87,18 @@ pellinscr_pid() {
     done
 }
 
+# Waits up to $2 seconds for process $1, a child of this shell, to end; leaves its exit code in
+# ended_code.
+wait_end() {
+    local deadline=$((SECONDS + $2))
+    while kill -0 "$1" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || { ended_code=timeout; return 1; }
+        sleep 0.05
+    done
+    wait "$1"
+    ended_code=$?
+}
+
 # Waits up to ten seconds for process $1, not a child of this shell, to end.
 gone_within_ten_seconds() {
     local deadline=$((SECONDS + 10))
@@ -194,6 +206,34 @@ wait_for_picture() {
         [ "$picture_diff" = 0 ] && return 0
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.2
+    done
+}
+
+# Waits up to $3 seconds for Wayland output $1 to show exactly picture $2 (differing pixels left
+# in picture_diff).
+wait_for_output() {
+    local deadline=$((SECONDS + $3)) shot_file="$RUN_DIR/shot-$1.png"
+    while true; do
+        grim -o "$1" "$shot_file" 2>/dev/null
+        picture_diff=$(differing_pixels "$shot_file" "$2")
+        [ "$picture_diff" = 0 ] && return 0
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+# Whether Wayland output $1 shows a new picture within five seconds, twice: frames go on there.
+frames_go_on() {
+    local before="$RUN_DIR/going-$1.png" now="$RUN_DIR/going-now-$1.png" deadline
+    for _ in 1 2; do
+        grim -o "$1" "$before" 2>/dev/null || return 1
+        deadline=$((SECONDS + 5))
+        while true; do
+            grim -o "$1" "$now" 2>/dev/null || return 1
+            [ "$(differing_pixels "$before" "$now")" != 0 ] && break
+            [ $SECONDS -lt $deadline ] || return 1
+            sleep 0.1
+        done
     done
 }
 
