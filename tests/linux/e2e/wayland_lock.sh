@@ -24,7 +24,7 @@ stop_locker() {
     wait "$locker_pid" 2>/dev/null
     locker_pid=
 }
-trap 'stop_locker; stop_sway; finish_savers' EXIT
+trap 'stop_locker; finish_savers; stop_sway' EXIT
 
 check "the locking compositor's sources are beside the project ($lock_host_build)" test -x "$lock_host_build"
 [ -x "$lock_host_build" ] || { finish; exit 1; }
@@ -57,15 +57,23 @@ start_locker() {
 # The locker itself, runuser's child.
 locker_itself() { pgrep -P "$locker_pid" -x swaylock-plugin; }
 
-# The savers this run's locker started, one pid a line.
-lock_savers() {
+# The processes named $1 of this run (in its runtime folder), one pid a line: others may run on
+# the machine.
+ours() {
     local pid
-    for pid in $(pgrep -x pellinscr); do
+    [ -n "$runtime" ] || return 0
+    for pid in $(pgrep -x "$1"); do
         grep -qz "^XDG_RUNTIME_DIR=$runtime\$" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
     done
 }
-savers_count_is() { [ "$(lock_savers | wc -l)" = "$1" ]; }
-finish_savers() { local pid; for pid in $(lock_savers 2>/dev/null); do kill -KILL "$pid"; done; }
+savers_count_is() { [ "$(ours pellinscr | wc -l)" = "$1" ]; }
+# Ends what this run started and left: an idle daemon, a locker it started, savers.
+finish_savers() {
+    local name pid
+    for name in swayidle swaylock-plugin pellinscr; do
+        for pid in $(ours "$name"); do kill -KILL "$pid"; done
+    done
+}
 
 # The exit statuses the savers' script noted, sorted, on one line.
 saver_exits() { cat "$runtime"/saver-*.exit 2>/dev/null | sort | tr '\n' ' '; }
@@ -144,6 +152,30 @@ done
 check "moving: unlocking ends it" unlock
 check "moving: its exit noted" wait_until 5 exits_noted 1
 expect "moving: its exit status" "$(saver_exits)" "0 "
+
+# The README's line for the saver behind the lock, as it stands but for the saver (our script, a
+# still frame) and a timeout of 2 s: swayidle starts the locker once the seat has been idle that
+# long, the locker a saver on each output, each showing render-frames' frame exactly; unlocked,
+# they end with status 0.
+readme_lock=$(readme_block 'Behind the lock screen, on compositors')
+check "the README gives a swayidle line with swaylock-plugin" \
+    grep -q "^swayidle timeout 300 .*swaylock-plugin --command-each " <<<"$readme_lock"
+saver_script
+lock_line=$(sed -e 's/timeout 300/timeout 2/' \
+    -e "s#/usr/libexec/xscreensaver/pellinscr#$runtime/saver -still -frame 2100 -ticks 5000#" <<<"$readme_lock")
+runuser -u nobody -- env -i XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1 HOME="$runtime" \
+    PATH="$LOCK_HOST/bin:$PATH" sh -c "$lock_line" >>"$RUN_DIR/swayidle.log" 2>&1 &
+idle_pid=$!
+check "README: idle, swayidle starts the locker and it a saver on each output" wait_until 15 savers_count_is 2
+check "README: HEADLESS-1 behind the lock shows render-frames' frame exactly" \
+    wait_for_output HEADLESS-1 "$RUN_DIR/expected-800.png" 10
+check "README: HEADLESS-2 too" wait_for_output HEADLESS-2 "$RUN_DIR/expected-1024.png" 10
+kill -USR1 $(ours swaylock-plugin)
+check "README: unlocked, the savers end" wait_until 10 savers_count_is 0
+check "README: each saver's exit noted" wait_until 5 exits_noted 2
+expect "README: their exit status" "$(saver_exits)" "0 0 "
+for pid in $(ours swayidle); do kill "$pid"; done
+wait "$idle_pid" 2>/dev/null
 
 # Asked for a full-screen window, which the locker's server has not: one line says so, exit
 # status 1 (the locker starts it again at once; it is unlocked after the first try).
