@@ -617,13 +617,26 @@ bool Dispatch(wl_display* display, std::int64_t timeout, bool listen) {
     return wl_display_dispatch_pending(display) >= 0;
 }
 
+// The only screen with a surface (one output, or the one a locker's saver draws on); null when
+// there are more or none.
+Screen* OnlyScreenDrawn(const WaylandRun& run) {
+    Screen* only = nullptr;
+    for (const auto& s : run.screens) {
+        if (s->surface == nullptr) continue;
+        if (only != nullptr) return nullptr;
+        only = s.get();
+    }
+    return only;
+}
+
 // The buffer that the next frame can be drawn straight into, as X11 draws into its image: moving
-// frames on the only screen, whose buffers hold the whole frame unscaled, clear of the readout;
-// else null, and the frame is drawn into the renderer's own and copied to each screen. A still
-// frame is not, as it is shown again from either buffer as the readout changes.
+// frames on the only screen drawn on, whose buffers hold the whole frame unscaled, clear of the
+// readout; else null, and the frame is drawn into the renderer's own and copied to each screen.
+// A still frame is not, as it is shown again from either buffer as the readout changes.
 Buffer* StraightBuffer(WaylandRun& run, const SaverOptions& options) {
-    if (options.still || run.screens.size() != 1) return nullptr;
-    Screen& s = *run.screens[0];
+    Screen* const only = OnlyScreenDrawn(run);
+    if (options.still || only == nullptr) return nullptr;
+    Screen& s = *only;
     const OutputPicture& p = s.picture;
     const FrameBlit& blit = p.blit;
     if (blit.width != FrameSize || blit.height != FrameSize || blit.frameX != 0 || blit.frameY != 0)
@@ -672,7 +685,7 @@ void ToFrameIndices(std::vector<std::uint32_t>& indices, const std::uint32_t* pl
 // the pixels it lit.
 void Build(WaylandRun& run, std::uint32_t ticks, const SaverOptions& options) {
     Buffer* const b = StraightBuffer(run, options);
-    Screen* const s = b != nullptr ? run.screens[0].get() : nullptr;
+    Screen* const s = b != nullptr ? OnlyScreenDrawn(run) : nullptr;
     std::uint32_t origin = 0;
     if (b != nullptr) {
         BlackenFramePart(*s, *b);

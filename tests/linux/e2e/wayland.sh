@@ -285,7 +285,7 @@ wait "$wayland_window_pid" 2>/dev/null
 
 # On the overlay layer, the saver is above a full-screen window and a panel on the top layer:
 # HEADLESS-1 shows render-frames' frame exactly, nothing of them (both magenta) left, and
-# HEADLESS-2 too.
+# HEADLESS-2 too, also with another workspace shown.
 others=()
 for kind in fullscreen panel; do
     "$WAYLAND_WINDOW" "$kind" >>"$RUN_DIR/wayland-window.log" 2>&1 &
@@ -296,6 +296,11 @@ start_saver -still -frame 2100 -ticks 5000
 check "overlay: above them HEADLESS-1 shows render-frames' frame exactly" \
     wait_for_output HEADLESS-1 "$RUN_DIR/expected-800.png" 10
 check "overlay: and HEADLESS-2 too" wait_for_output HEADLESS-2 "$RUN_DIR/expected-1024.png" 10
+# Outside the window tree, it stays when the workspace is switched: a window would be left behind.
+swaymsg workspace 9 >/dev/null
+check "overlay: another workspace shown on HEADLESS-1, the frame stays there exactly" \
+    wait_for_output HEADLESS-1 "$RUN_DIR/expected-800.png" 10
+swaymsg workspace back_and_forth >/dev/null
 stop_saver
 kill "${others[@]}" 2>/dev/null
 wait "${others[@]}" 2>/dev/null

@@ -142,16 +142,17 @@ for mode in --command --command-each; do
     check "$mode: and nothing said" eval '! grep -h "^pellinscr:" "$runtime"/saver-*.debug'
 done
 
-# Moving frames behind the lock, on both outputs.
+# Moving frames behind the lock, on both outputs, one saver each (which draws each frame straight
+# into its one surface's buffer).
 saver_script
-start_locker --command "$runtime/saver"
-check "moving: the locker starts the saver" wait_until 10 savers_count_is 1
+start_locker --command-each "$runtime/saver"
+check "moving: the locker starts a saver for each output" wait_until 10 savers_count_is 2
 for output in HEADLESS-1 HEADLESS-2; do
     check "moving: frames go on on $output behind the lock" frames_go_on "$output"
 done
-check "moving: unlocking ends it" unlock
-check "moving: its exit noted" wait_until 5 exits_noted 1
-expect "moving: its exit status" "$(saver_exits)" "0 "
+check "moving: unlocking ends them" unlock
+check "moving: their exits noted" wait_until 5 exits_noted 2
+expect "moving: their exit status" "$(saver_exits)" "0 0 "
 
 # The README's line for the saver behind the lock, as it stands but for the saver (our script, a
 # still frame) and a timeout of 2 s: swayidle starts the locker once the seat has been idle that
