@@ -16,8 +16,14 @@ int main(int argc, char* argv[]) {
     }
     std::string error = parsed.error;
     const char* handedOver = std::getenv("XSCREENSAVER_WINDOW");
+    // A connection handed over (as a locker hands one to the program it draws as its background)
+    // is a Wayland session as much as a compositor's name.
+    const char* handedSocket = std::getenv("WAYLAND_SOCKET");
+    const char* waylandDisplay = handedSocket != nullptr && *handedSocket != '\0'
+                                     ? handedSocket
+                                     : std::getenv("WAYLAND_DISPLAY");
     if (parsed.status == SaverParse::Run &&
-        UsesWayland(parsed.options, std::getenv("WAYLAND_DISPLAY"), handedOver)) {
+        UsesWayland(parsed.options, waylandDisplay, handedOver)) {
         return RunWaylandSaver(parsed.options);
     }
     DrawTarget target = {};

@@ -1,6 +1,7 @@
 // The Linux saver's command line, read from a table of options, and the choice of its window.
 #include "linux/saver_options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-enum class OptionKind { Number, HexNumber, Flag, Text };
+enum class OptionKind { Number, HexNumber, Flag, Text, Role };
 
 struct OptionDef {
     const char* name;  // with one dash; two are taken too
@@ -16,6 +17,16 @@ struct OptionDef {
     std::uint32_t min, max;
     std::uint32_t SaverOptions::*number;  // Number and HexNumber
     bool SaverOptions::*flag;             // Flag; for a number, set when it is given
+};
+
+// The words of -wayland-role.
+struct RoleName {
+    const char* word;
+    WaylandRole role;
+};
+const RoleName RoleNames[] = {
+    {"overlay", WaylandRole::Overlay},
+    {"fullscreen", WaylandRole::FullScreen},
 };
 
 constexpr std::uint32_t U32Max = 0xFFFFFFFFu;
@@ -35,6 +46,7 @@ const OptionDef Options[] = {
     {"-tick-step", OptionKind::Number, 0, U32Max, &SaverOptions::tickStep,
      &SaverOptions::tickStepGiven},
     {"-wayland", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::wayland},
+    {"-wayland-role", OptionKind::Role, 0, 0, nullptr, nullptr},
 };
 constexpr std::size_t OptionTotal = sizeof Options / sizeof Options[0];
 
@@ -87,6 +99,17 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
             return Fail(std::string(def->name) + " needs a value");
         }
         const char* value = argv[++i];
+        if (def->kind == OptionKind::Role) {
+            const RoleName* name = std::find_if(
+                std::begin(RoleNames), std::end(RoleNames),
+                [&](const RoleName& n) { return std::strcmp(value, n.word) == 0; });
+            if (name == std::end(RoleNames)) {
+                return Fail(std::string(def->name) + ": " + QuoteWord(value) +
+                            " is neither overlay nor fullscreen");
+            }
+            opts.role = name->role;
+            continue;
+        }
         if (def->kind == OptionKind::Text) {
             if (*value == '\0') return Fail(std::string(def->name) + ": empty value");
             opts.display = value;
@@ -109,6 +132,8 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
     if (opts.count != 0 && opts.still) return Fail("-count and -still exclude each other");
     if (opts.wayland && (opts.root || opts.windowId != 0 || !opts.display.empty()))
         return Fail("-wayland excludes -root, -window-id and -display");
+    if (opts.role != WaylandRole::Any && (opts.root || opts.windowId != 0 || !opts.display.empty()))
+        return Fail("-wayland-role excludes -root, -window-id and -display");
     result.status = SaverParse::Run;
     return result;
 }
@@ -134,7 +159,11 @@ std::string SaverUsageText() {
            "                   (inside the window of $XSCREENSAVER_WINDOW when that is set)\n"
            "  -window-id ID    draw on the window ID, decimal or 0x hexadecimal\n"
            "  -display NAME    the X display (default $DISPLAY)\n"
-           "  -wayland         a Wayland client, full screen on every output\n"
+           "  -wayland         a Wayland client, covering every output\n"
+           "  -wayland-role R  a Wayland client whose surfaces take role R: overlay, above\n"
+           "                   every window and panel (the layer shell), or fullscreen, a\n"
+           "                   full-screen window (xdg-shell); without it, overlay where\n"
+           "                   the compositor offers it\n"
            "  -help, --help    show this text and exit\n"
            "\n"
            "Without -window-id the program draws on the window $XSCREENSAVER_WINDOW names,\n"
@@ -143,7 +172,10 @@ std::string SaverUsageText() {
            "the frame the frame is shrunk to the window's height, every point white.\n"
            "Started in a Wayland session ($WAYLAND_DISPLAY set) with none of -window-id,\n"
            "$XSCREENSAVER_WINDOW, -root and -display, or with -wayland, it covers every\n"
-           "output full screen until a key, a button or an ending signal.\n"
+           "output until a key, a button or an ending signal. As the lock screen's\n"
+           "background under swaylock-plugin it draws on the connection in $WAYLAND_SOCKET,\n"
+           "only on the output $SWAYLOCK_PLUGIN_OUTPUT_NAME names when that is set, and ends\n"
+           "with status 0 when the locker closes that connection.\n"
            "\n"
            "For tests and pictures:\n"
            "  -frame F         start at frame F of the cycle, 0..4294967295 (default 0)\n"
@@ -195,7 +227,8 @@ bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const 
     const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
     const bool x11Asked =
         options.root || options.windowId != 0 || !options.display.empty() || set(handedOver);
-    return options.wayland || (set(waylandDisplay) && !x11Asked);
+    return options.wayland || options.role != WaylandRole::Any ||
+           (set(waylandDisplay) && !x11Asked);
 }
 
 PaceSettings PaceOf(const SaverOptions& options) {

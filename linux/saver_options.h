@@ -15,6 +15,11 @@ inline constexpr std::uint32_t MaxDelay = 10000000;   // ten seconds a frame
 // Microseconds from one frame-rate readout to the next, with -fps.
 inline constexpr std::uint64_t ReadoutPeriod = std::uint64_t{ReadoutPeriodMs} * 1000;
 
+// The kind of surface the Wayland saver shows on each output: a layer-shell surface on the
+// overlay layer where the compositor offers one, else an xdg-shell full-screen window (Any), or
+// the one asked for.
+enum class WaylandRole { Any, Overlay, FullScreen };
+
 struct SaverOptions {
     std::uint32_t points = DefaultSaverPoints;
     std::uint32_t delay = DefaultDelay;  // microseconds from the start of a frame to the next
@@ -30,6 +35,7 @@ struct SaverOptions {
     std::uint32_t tickStep = 0;  // tick count from one frame to the next, when tickStepGiven
     bool tickStepGiven = false;  // else each frame takes the time it starts at
     bool wayland = false;        // a Wayland client, whatever else is set
+    WaylandRole role = WaylandRole::Any;  // -wayland-role; asked for, it makes a Wayland client
 
     bool operator==(const SaverOptions&) const = default;
 };
@@ -68,8 +74,9 @@ struct DrawTarget {
 bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarget& target,
                   std::string& error);
 
-// Whether the program is a Wayland client: with -wayland, or when it was started in a Wayland
-// session (`waylandDisplay`, WAYLAND_DISPLAY, null or empty when unset) and was given none of the
+// Whether the program is a Wayland client: with -wayland or -wayland-role, or when it was started
+// in a Wayland session (`waylandDisplay`: WAYLAND_DISPLAY, or WAYLAND_SOCKET where the program
+// that started it handed over a connection; null or empty when unset) and was given none of the
 // X11 ways to a window: -window-id, XSCREENSAVER_WINDOW (`handedOver`), -root or -display.
 bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const char* handedOver);
 

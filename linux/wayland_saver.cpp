@@ -1,6 +1,6 @@
-// The Linux saver's run on Wayland: a full-screen surface on every output, the frame unscaled in
-// the middle of each, drawn when the compositor asks for a frame, until a signal, a key, a button
-// or the compositor ends it.
+// The Linux saver's run on Wayland: a surface on every output, on the overlay layer above every
+// window or a full-screen window, the frame unscaled in the middle of each, drawn when the
+// compositor asks for a frame, until a signal, a key, a button or the compositor ends it.
 #include "linux/wayland_saver.h"
 
 #include <sys/mman.h>
@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/fps_text.h"
@@ -27,6 +29,7 @@
 #include "render/frame.h"
 #include "render/scene.h"
 #include "viewporter-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -49,16 +52,19 @@ struct Buffer {
     FramePicture contents;    // where that frame's lit pixels are in it, when known
 };
 
-// An output and the full-screen surface on it.
+// An output and the saver's surface on it.
 struct Screen {
     WaylandRun* run = nullptr;  // the run it belongs to
     std::uint32_t name = 0;     // the output's global in the registry
     wl_output* output = nullptr;
+    std::string outputName;     // as the output tells it (wl_output 4); empty when not told
+    bool described = false;     // the output has told its mode and scale
     std::int32_t scale = 1;
     std::int32_t modeWidth = 0, modeHeight = 0;  // the output's mode, in its pixels
     bool turned = false;                         // a quarter turn: the mode's sides swap
     wl_surface* surface = nullptr;
-    xdg_surface* shell = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;  // the overlay role
+    xdg_surface* shell = nullptr;            // the full-screen role
     xdg_toplevel* toplevel = nullptr;
     wp_viewport* viewport = nullptr;
     OutputPicture picture = {};          // the buffers' size, scale and contents' places
@@ -84,6 +90,8 @@ struct WaylandRun {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     xdg_wm_base* shell = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
+    std::uint32_t layerShellVersion = 0;
     wp_viewporter* viewporter = nullptr;
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
@@ -108,6 +116,16 @@ struct WaylandRun {
     bool showReadout = false;
     bool endRequested = false;  // a key, a button, or the compositor closed a surface
     bool connectionLost = false;
+
+    // The role of the surfaces, chosen once the globals are known: no surface is made before.
+    bool roleChosen = false;
+    bool overlay = false;  // layer surfaces on the overlay layer, else full-screen windows
+    // The one output to draw on, by name, as a locker that starts one saver per output names it;
+    // null to draw on every output.
+    const char* onlyOutput = nullptr;
+    // The connection was handed over in WAYLAND_SOCKET by the program that started this one, for
+    // which closing it is the way to end its client.
+    bool handedOver = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -259,17 +277,21 @@ void Show(const WaylandRun& run, Screen& s, Buffer& b, bool readout) {
     s.shownFrame = run.frameNumber;
 }
 
-// Shows the last frame on every screen that can take it and does not show it yet. A frame drawn
-// straight into a buffer is shown from that buffer alone; another screen, or the other buffer,
-// gets the next frame.
+// Shows the last frame on every screen that can take it and does not show it yet, the readout on
+// the first screen drawn on. A frame drawn straight into a buffer is shown from that buffer alone;
+// another screen, or the other buffer, gets the next frame.
 void ShowFrame(WaylandRun& run) {
     if (run.frame == nullptr) return;
-    for (std::size_t k = 0; k < run.screens.size(); ++k) {
-        Screen& s = *run.screens[k];
+    bool first = true;
+    for (auto& screen : run.screens) {
+        Screen& s = *screen;
+        if (s.surface == nullptr) continue;
+        const bool readout = run.showReadout && first;
+        first = false;
         if (s.shownFrame == run.frameNumber) continue;
         Buffer* b = FreeBuffer(s);
         if (b == nullptr || (run.drawnInto != nullptr && b != run.drawnInto)) continue;
-        Show(run, s, *b, run.showReadout && k == 0);
+        Show(run, s, *b, readout);
     }
 }
 
@@ -289,16 +311,15 @@ bool SameContents(const OutputPicture& a, const OutputPicture& b) {
            p.frameY == q.frameY && a.readoutX == b.readoutX && a.readoutY == b.readoutY;
 }
 
-extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
-    auto* s = static_cast<Screen*>(data);
-    xdg_surface_ack_configure(surface, serial);
-    // The size comes in the surface's own units; the buffers are in the output's pixels where the
-    // compositor lets them be.
+// Takes a configure of the surface, acknowledged already: `width` x `height` of the surface's own
+// units (0 x 0 to leave the size to the saver). The buffers are in the output's pixels where the
+// compositor lets them be; either way they cover exactly that size.
+void Configure(Screen* s, std::int32_t width, std::int32_t height) {
     const std::int32_t modeWidth = s->turned ? s->modeHeight : s->modeWidth;
     const std::int32_t modeHeight = s->turned ? s->modeWidth : s->modeHeight;
     const OutputPicture was = s->picture;
-    s->picture = PlaceOnOutput(modeWidth, modeHeight, s->scale, s->pendingWidth, s->pendingHeight,
-                               s->run->viewporter != nullptr);
+    s->picture =
+        PlaceOnOutput(modeWidth, modeHeight, s->scale, width, height, s->run->viewporter != nullptr);
     // The buffers hold the frame where the picture put it: one put elsewhere gets new ones.
     if (!s->configured || !SameContents(s->picture, was)) {
         if (!MakeBuffers(*s->run, *s)) {
@@ -320,7 +341,27 @@ extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::u
     s->configured = true;
     s->shownFrame = 0;  // shown again, at the new size
 }
+
+extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    auto* s = static_cast<Screen*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    Configure(s, s->pendingWidth, s->pendingHeight);
+}
 const xdg_surface_listener ShellSurfaceListener = {OnShellSurfaceConfigure};
+
+extern "C" void OnLayerSurfaceConfigure(void* data, zwlr_layer_surface_v1* layer,
+                                        std::uint32_t serial, std::uint32_t width,
+                                        std::uint32_t height) {
+    auto* s = static_cast<Screen*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    // Anchored to every edge, the surface is given the output's size, well within 32 bits.
+    Configure(s, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+}
+extern "C" void OnLayerSurfaceClosed(void* data, zwlr_layer_surface_v1*) {
+    static_cast<Screen*>(data)->run->endRequested = true;
+}
+const zwlr_layer_surface_v1_listener LayerSurfaceListener = {OnLayerSurfaceConfigure,
+                                                             OnLayerSurfaceClosed};
 
 extern "C" void OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width,
                                     std::int32_t height, wl_array*) {
@@ -336,8 +377,38 @@ extern "C" void OnToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener ToplevelListener = {OnToplevelConfigure, OnToplevelClose,
                                                 OnToplevelBounds, OnToplevelCapabilities};
 
-// A full-screen surface on the output, once the output has told its scale.
+// The surface's overlay role: above every window, panel and full-screen window of the output,
+// over the whole of it (others' exclusive zones too), taking the keys where there is a seat. A
+// locker's server refuses a layer surface that names no output: it names its own.
+void MakeLayerSurface(WaylandRun& run, Screen& s) {
+    s.layer = zwlr_layer_shell_v1_get_layer_surface(
+        run.layerShell, s.surface, s.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "pellinscr");
+    zwlr_layer_surface_v1_add_listener(s.layer, &LayerSurfaceListener, &s);
+    zwlr_layer_surface_v1_set_size(s.layer, 0, 0);
+    zwlr_layer_surface_v1_set_anchor(
+        s.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_exclusive_zone(s.layer, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        s.layer, run.seat != nullptr ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                                     : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+}
+
+// The surface's full-screen role: a window of the compositor's, full screen on the output.
+void MakeFullScreenWindow(WaylandRun& run, Screen& s) {
+    s.shell = xdg_wm_base_get_xdg_surface(run.shell, s.surface);
+    xdg_surface_add_listener(s.shell, &ShellSurfaceListener, &s);
+    s.toplevel = xdg_surface_get_toplevel(s.shell);
+    xdg_toplevel_add_listener(s.toplevel, &ToplevelListener, &s);
+    xdg_toplevel_set_title(s.toplevel, "PellinScr");
+    xdg_toplevel_set_app_id(s.toplevel, "pellinscr");
+    xdg_toplevel_set_fullscreen(s.toplevel, s.output);
+}
+
+// The saver's surface on the output, in the role chosen, once the output has told its scale; none
+// on an output other than the one to draw on.
 void MakeSurface(WaylandRun& run, Screen& s) {
+    if (run.onlyOutput != nullptr && s.outputName != run.onlyOutput) return;
     s.surface = wl_compositor_create_surface(run.compositor);
     if (run.viewporter != nullptr) {
         s.viewport = wp_viewporter_get_viewport(run.viewporter, s.surface);
@@ -348,19 +419,19 @@ void MakeSurface(WaylandRun& run, Screen& s) {
     wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_set_opaque_region(s.surface, opaque);
     wl_region_destroy(opaque);
-    s.shell = xdg_wm_base_get_xdg_surface(run.shell, s.surface);
-    xdg_surface_add_listener(s.shell, &ShellSurfaceListener, &s);
-    s.toplevel = xdg_surface_get_toplevel(s.shell);
-    xdg_toplevel_add_listener(s.toplevel, &ToplevelListener, &s);
-    xdg_toplevel_set_title(s.toplevel, "PellinScr");
-    xdg_toplevel_set_app_id(s.toplevel, "pellinscr");
-    xdg_toplevel_set_fullscreen(s.toplevel, s.output);
+    if (run.overlay) {
+        MakeLayerSurface(run, s);
+    } else {
+        MakeFullScreenWindow(run, s);
+    }
+    // Committed without a buffer, the surface asks for its first configure.
     wl_surface_commit(s.surface);
 }
 
 void DestroyScreen(WaylandRun& run, Screen& s) {
     if (s.frameCallback != nullptr) wl_callback_destroy(s.frameCallback);
     if (s.viewport != nullptr) wp_viewport_destroy(s.viewport);
+    if (s.layer != nullptr) zwlr_layer_surface_v1_destroy(s.layer);
     if (s.toplevel != nullptr) xdg_toplevel_destroy(s.toplevel);
     if (s.shell != nullptr) xdg_surface_destroy(s.shell);
     if (s.surface != nullptr) wl_surface_destroy(s.surface);
@@ -381,15 +452,19 @@ extern "C" void OnOutputMode(void* data, wl_output*, std::uint32_t flags, std::i
 }
 extern "C" void OnOutputDone(void* data, wl_output*) {
     auto* s = static_cast<Screen*>(data);
+    s->described = true;
     // A later change of scale or mode comes with a new configure of the surface.
-    if (s->surface == nullptr) MakeSurface(*s->run, *s);
+    if (s->surface == nullptr && s->run->roleChosen) MakeSurface(*s->run, *s);
 }
 extern "C" void OnOutputScale(void* data, wl_output*, std::int32_t factor) {
     static_cast<Screen*>(data)->scale = std::max(factor, 1);
 }
-extern "C" void OnOutputName(void*, wl_output*, const char*) {}
+extern "C" void OnOutputName(void* data, wl_output*, const char* name) {
+    static_cast<Screen*>(data)->outputName = name;
+}
+extern "C" void OnOutputDescription(void*, wl_output*, const char*) {}
 const wl_output_listener OutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
-                                           OnOutputScale,    OnOutputName, OnOutputName};
+                                           OnOutputScale,    OnOutputName, OnOutputDescription};
 
 // ---------------------------------------------------------------------------------------------
 // Input: a key or a button ends the run; the pointer is hidden over the surfaces.
@@ -478,6 +553,11 @@ extern "C" void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         run->shell = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
         xdg_wm_base_add_listener(run->shell, &ShellListener, run);
+    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+        // Version 3 lets the global go by a request; nothing later is used.
+        run->layerShellVersion = std::min(version, 3u);
+        run->layerShell = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface,
+                                                    version, run->layerShellVersion);
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
         run->viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && run->seat == nullptr &&
@@ -488,7 +568,8 @@ extern "C" void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
         auto screen = std::make_unique<Screen>();
         screen->run = run;
         screen->name = name;
-        screen->output = Bind<wl_output>(registry, name, &wl_output_interface, version, 3);
+        // Version 4 tells the output's name.
+        screen->output = Bind<wl_output>(registry, name, &wl_output_interface, version, 4);
         wl_output_add_listener(screen->output, &OutputListener, screen.get());
         run->screens.push_back(std::move(screen));
     }
@@ -536,13 +617,26 @@ bool Dispatch(wl_display* display, std::int64_t timeout, bool listen) {
     return wl_display_dispatch_pending(display) >= 0;
 }
 
+// The only screen with a surface (one output, or the one a locker's saver draws on); null when
+// there are more or none.
+Screen* OnlyScreenDrawn(const WaylandRun& run) {
+    Screen* only = nullptr;
+    for (const auto& s : run.screens) {
+        if (s->surface == nullptr) continue;
+        if (only != nullptr) return nullptr;
+        only = s.get();
+    }
+    return only;
+}
+
 // The buffer that the next frame can be drawn straight into, as X11 draws into its image: moving
-// frames on the only screen, whose buffers hold the whole frame unscaled, clear of the readout;
-// else null, and the frame is drawn into the renderer's own and copied to each screen. A still
-// frame is not, as it is shown again from either buffer as the readout changes.
+// frames on the only screen drawn on, whose buffers hold the whole frame unscaled, clear of the
+// readout; else null, and the frame is drawn into the renderer's own and copied to each screen.
+// A still frame is not, as it is shown again from either buffer as the readout changes.
 Buffer* StraightBuffer(WaylandRun& run, const SaverOptions& options) {
-    if (options.still || run.screens.size() != 1) return nullptr;
-    Screen& s = *run.screens[0];
+    Screen* const only = OnlyScreenDrawn(run);
+    if (options.still || only == nullptr) return nullptr;
+    Screen& s = *only;
     const OutputPicture& p = s.picture;
     const FrameBlit& blit = p.blit;
     if (blit.width != FrameSize || blit.height != FrameSize || blit.frameX != 0 || blit.frameY != 0)
@@ -591,7 +685,7 @@ void ToFrameIndices(std::vector<std::uint32_t>& indices, const std::uint32_t* pl
 // the pixels it lit.
 void Build(WaylandRun& run, std::uint32_t ticks, const SaverOptions& options) {
     Buffer* const b = StraightBuffer(run, options);
-    Screen* const s = b != nullptr ? run.screens[0].get() : nullptr;
+    Screen* const s = b != nullptr ? OnlyScreenDrawn(run) : nullptr;
     std::uint32_t origin = 0;
     if (b != nullptr) {
         BlackenFramePart(*s, *b);
@@ -676,6 +770,13 @@ void Disconnect(WaylandRun& run) {
     if (run.keyboard != nullptr) wl_keyboard_release(run.keyboard);
     if (run.seat != nullptr) wl_seat_release(run.seat);
     if (run.shell != nullptr) xdg_wm_base_destroy(run.shell);
+    if (run.layerShell != nullptr) {
+        if (run.layerShellVersion >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
+            zwlr_layer_shell_v1_destroy(run.layerShell);
+        } else {
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(run.layerShell));
+        }
+    }
     if (run.viewporter != nullptr) wp_viewporter_destroy(run.viewporter);
     if (run.shm != nullptr) wl_shm_destroy(run.shm);
     if (run.compositor != nullptr) wl_compositor_destroy(run.compositor);
@@ -684,11 +785,42 @@ void Disconnect(WaylandRun& run) {
     wl_display_disconnect(run.display);
 }
 
+// Chooses the surfaces' role from what the compositor offers and what the options ask for; false
+// with the one line that says what is missing when it offers no such role.
+bool ChooseRole(WaylandRun& run, WaylandRole asked, const char*& missing) {
+    const bool overlay = run.layerShell != nullptr, fullScreen = run.shell != nullptr;
+    if (run.compositor == nullptr || run.shm == nullptr) {
+        missing = "the Wayland compositor offers no surfaces to draw on (wl_compositor 4, wl_shm)";
+        return false;
+    }
+    switch (asked) {
+        case WaylandRole::Overlay:
+            missing = "the Wayland compositor offers no overlay surface (zwlr_layer_shell_v1)";
+            run.overlay = true;
+            return overlay;
+        case WaylandRole::FullScreen:
+            missing = "the Wayland compositor offers no full-screen window (xdg_wm_base)";
+            run.overlay = false;
+            return fullScreen;
+        case WaylandRole::Any:
+            break;
+    }
+    missing = "the Wayland compositor offers neither an overlay surface (zwlr_layer_shell_v1) "
+              "nor a full-screen window (xdg_wm_base)";
+    run.overlay = overlay;
+    return overlay || fullScreen;
+}
+
 }  // namespace
 
 int RunWaylandSaver(const SaverOptions& options) {
     SetUpEndingSignals();
     WaylandRun run;
+    // The connection reads WAYLAND_SOCKET and then takes it out of the environment.
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    run.handedOver = socket != nullptr && *socket != '\0';
+    const char* only = std::getenv("SWAYLOCK_PLUGIN_OUTPUT_NAME");
+    if (only != nullptr && *only != '\0') run.onlyOutput = only;
     run.display = wl_display_connect(nullptr);
     if (run.display == nullptr) {
         std::fprintf(stderr, "pellinscr: cannot connect to the Wayland compositor\n");
@@ -697,12 +829,16 @@ int RunWaylandSaver(const SaverOptions& options) {
     run.registry = wl_display_get_registry(run.display);
     wl_registry_add_listener(run.registry, &RegistryListener, &run);
     wl_display_roundtrip(run.display);
-    if (run.compositor == nullptr || run.shm == nullptr || run.shell == nullptr) {
-        std::fprintf(stderr,
-                     "pellinscr: the Wayland compositor offers no full-screen surface "
-                     "(wl_compositor 4, wl_shm, xdg_wm_base)\n");
+    const char* missing = nullptr;
+    if (!ChooseRole(run, options.role, missing)) {
+        std::fprintf(stderr, "pellinscr: %s\n", missing);
         Disconnect(run);
         return 1;
+    }
+    // Outputs that told their mode and scale during the round trip get their surfaces now.
+    run.roleChosen = true;
+    for (auto& s : run.screens) {
+        if (s->described && s->surface == nullptr) MakeSurface(run, *s);
     }
     {
         SaverRenderer renderer(options.points, options.firstFrame);
@@ -710,7 +846,11 @@ int RunWaylandSaver(const SaverOptions& options) {
         RunFrames(run, options);
         run.renderer = nullptr;
     }
-    if (run.connectionLost && !EndSignalled()) {
+    // A connection handed over and then closed is how the program that started this one (a
+    // locker, when it unlocks) ends it: an ordinary end. Refused by the compositor, the run is
+    // told of it either way.
+    if (run.connectionLost && !EndSignalled() &&
+        !(run.handedOver && wl_display_get_error(run.display) != EPROTO)) {
         std::fprintf(stderr, "pellinscr: lost the connection to the Wayland compositor\n");
         wl_display_disconnect(run.display);
         return 1;

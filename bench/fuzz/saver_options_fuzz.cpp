@@ -33,6 +33,10 @@ std::vector<std::string> CommandLineOf(const SaverOptions& options) {
     if (options.count != 0) number("-count", options.count);
     if (options.tickStepGiven) number("-tick-step", options.tickStep);
     if (options.wayland) words.push_back("-wayland");
+    if (options.role != WaylandRole::Any) {
+        words.push_back("-wayland-role");
+        words.push_back(options.role == WaylandRole::Overlay ? "overlay" : "fullscreen");
+    }
     return words;
 }
 
@@ -44,6 +48,9 @@ void CheckRun(const SaverOptions& options) {
     fuzz::Require(!options.wayland || (!options.root && options.windowId == 0 &&
                                        options.display.empty()),
                   "-wayland alone of the ways to a display");
+    fuzz::Require(options.role == WaylandRole::Any ||
+                      (!options.root && options.windowId == 0 && options.display.empty()),
+                  "-wayland-role alone of the ways to a display");
     fuzz::Require(options.ticksGiven || options.firstTicks == 0, "no ticks unless given");
     fuzz::Require(options.tickStepGiven || options.tickStep == 0, "no tick step unless given");
 

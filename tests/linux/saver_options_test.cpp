@@ -52,6 +52,11 @@ const RunCase runCases[] = {
          o.count = 40;
      })},
     {{"-wayland", "-fps"}, With([](SaverOptions& o) { o.wayland = o.fps = true; })},
+    {{"-wayland-role", "overlay"}, With([](SaverOptions& o) { o.role = WaylandRole::Overlay; })},
+    {{"--wayland-role", "fullscreen", "-wayland"}, With([](SaverOptions& o) {
+         o.role = WaylandRole::FullScreen;
+         o.wayland = true;
+     })},
     // XScreenSaver's settings compose the command from the description's arguments.
     {{"-root", "-points", "20000", "-delay", "50000", "-fps"}, With([](SaverOptions& o) {
          o.root = o.fps = true;
@@ -105,6 +110,12 @@ const ErrorCase errorCases[] = {
     {{"-wayland", "-root"}, "-wayland excludes -root, -window-id and -display"},
     {{"-window-id", "7", "-wayland"}, "-wayland excludes -root, -window-id and -display"},
     {{"-wayland", "-display", ":1"}, "-wayland excludes -root, -window-id and -display"},
+    {{"-wayland-role", "overlay", "-root"}, "-wayland-role excludes -root, -window-id and -display"},
+    {{"-wayland-role", "Overlay"}, "-wayland-role: 'Overlay' is neither overlay nor fullscreen"},
+    {{"-wayland-role", "full-screen"},
+     "-wayland-role: 'full-screen' is neither overlay nor fullscreen"},
+    {{"-wayland-role"}, "-wayland-role needs a value"},
+    {{"-wayland-role", "-fps"}, "-wayland-role needs a value"},
     // The first problem is told, even when help is asked for after it.
     {{"-bogus", "--help"}, "unknown option '-bogus' (see --help)"},
 };
@@ -239,6 +250,8 @@ TEST(UsesWayland, InAWaylandSessionUnlessGivenAnX11WayToAWindow) {
         {{}, "wayland-0", "0x400001", false},
         {{"-wayland"}, nullptr, nullptr, true},
         {{"-wayland"}, nullptr, "0x400001", true},
+        {{"-wayland-role", "overlay"}, nullptr, nullptr, true},
+        {{"-wayland-role", "fullscreen"}, nullptr, "0x400001", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UsesWayland(options(c.words), c.waylandDisplay, c.handedOver), c.wayland)

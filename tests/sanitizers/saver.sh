@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The sanitized pellinscr (build/native-asan) in short runs on the ways it draws: in a window of
 # its own and on the root window of a virtual X screen with shared memory, in a small window of
-# another client (the shrunk frame) on a 16-bit screen without it, and full screen in a headless
-# Wayland compositor, alone on one output (where each frame is drawn straight into the
-# compositor's buffer) and on two; some end after a count of frames, and LeakSanitizer checks
+# another client (the shrunk frame) on a 16-bit screen without it, and on the overlay layer of a
+# headless Wayland compositor, alone on one output (where each frame is drawn straight into the
+# compositor's buffer) and on two, and in full-screen windows there; some end after a count of frames, and LeakSanitizer checks
 # the heap as the program returns, others by SIGTERM, as screen-saver daemons end them. Each must
 # end with status 0 and leave no sanitizer report. scripts/test-sanitizers runs it after the
 # build's tests.
@@ -91,5 +91,7 @@ swaymsg output HEADLESS-2 resolution 1024x768 position 800 0 scale 2 >/dev/null
 
 run_to_end "Wayland, two outputs, 100 frames" -count 100 -fps
 run_then_term "Wayland, two outputs" 3 -delay 0 -fps -points 99999
+run_to_end "Wayland, two outputs, full-screen windows, 100 frames" -count 100 -fps \
+    -wayland-role fullscreen
 
 finish

@@ -181,6 +181,24 @@ expected_window() {
 # pixels is left in picture_diff.
 wait_for_picture() { wait_for_shot "$3" "$2" "$RUN_DIR/shot.png" shot "$1"; }
 
+# Waits up to $3 seconds for Wayland output $1 to show exactly picture $2 (differing pixels left
+# in picture_diff).
+wait_for_output() { wait_for_shot "$3" "$2" "$RUN_DIR/shot-$1.png" grim -o "$1"; }
+
+# Whether output $1 shows another picture than the one in $2, in a new screenshot $3.
+output_changed() {
+    grim -o "$1" "$3" 2>/dev/null && [ "$(differing_pixels "$2" "$3")" != 0 ]
+}
+
+# Whether Wayland output $1 shows a new picture within five seconds, twice: frames go on there.
+frames_go_on() {
+    local before="$RUN_DIR/going-$1.png" now="$RUN_DIR/going-now-$1.png"
+    for _ in 1 2; do
+        grim -o "$1" "$before" 2>/dev/null && wait_until 5 output_changed "$1" "$before" "$now" ||
+            return 1
+    done
+}
+
 # The shared-memory segments process $1 made and that are still there.
 segments_of() { awk -v pid="$1" 'NR > 1 && $5 == pid { n++ } END { print n + 0 }' /proc/sysvipc/shm; }
 

@@ -14,21 +14,32 @@ cd "$(dirname "$0")/../../.."
 
 trap stop_sway EXIT
 
-# Waits up to $3 seconds for output $1 to show exactly picture $2 (differing pixels left in
-# picture_diff).
-wait_for_output() { wait_for_shot "$3" "$2" "$RUN_DIR/shot-$1.png" grim -o "$1"; }
-
 # Waits up to $2 seconds for HEADLESS-1, the first output, to show exactly picture $1, read in its
-# own pixels (differing pixels left in picture_diff).
-wait_for_first_output() { wait_for_shot "$2" "$1" "$RUN_DIR/raw-HEADLESS-1.png" first_output_shot; }
+# own pixels (differing pixels left in picture_diff); on the overlay layer, only the part its
+# surface covers (first_output_cut, WIDTHxHEIGHT from the top left).
+wait_for_first_output() {
+    local expected="$RUN_DIR/expected-cut.png"
+    convert "$1" ${first_output_cut:+-crop "$first_output_cut+0+0" +repage} "$expected"
+    wait_for_shot "$2" "$expected" "$RUN_DIR/raw-HEADLESS-1.png" first_output_shot
+}
 
 # HEADLESS-1 in its own pixels into $1, as the compositor holds them (wlroots' screencopy example;
 # grim resamples an output whose mode is no multiple of its scale), turned back by the output's
-# transform, first_output_turn degrees. The surface's unused alpha is left out.
+# transform, first_output_turn degrees, and cut to first_output_cut ("WxH" from the top left)
+# when that is set. The surface's unused alpha is left out.
 first_output_turn=0
+first_output_cut=
 first_output_shot() {
     (cd "$RUN_DIR" && rm -f wayland-screenshot.png && "$SCREENCOPY" >/dev/null 2>&1) &&
-        convert "$RUN_DIR/wayland-screenshot.png" -alpha off -rotate "-$first_output_turn" "$1"
+        convert "$RUN_DIR/wayland-screenshot.png" -alpha off -rotate "-$first_output_turn" \
+            ${first_output_cut:+-crop "$first_output_cut+0+0" +repage} "$1"
+}
+
+# The part of a W x H mode ($1, $2) at scale $3 that a surface of the output's whole size in its
+# units covers: a mode that is no multiple of the scale leaves its last column or row out, which a
+# full-screen window's compositor blacks out and an overlay's shows as it was.
+covered_by_surface() {
+    awk -v w="$1" -v h="$2" -v s="$3" 'BEGIN { printf "%dx%d", int(int(w / s) * s), int(int(h / s) * s) }'
 }
 
 # The number of magenta pixels, the colour of wayland-window's window, in picture $1.
@@ -57,20 +68,6 @@ first_output_near() {
 window_shown() {
     grim -o HEADLESS-1 "$RUN_DIR/window.png" 2>/dev/null &&
         [ "$(magenta_pixels "$RUN_DIR/window.png")" != 0 ]
-}
-
-# Whether output $1 shows another picture than the one in $2, in a new screenshot $3.
-output_changed() {
-    grim -o "$1" "$3" 2>/dev/null && [ "$(differing_pixels "$2" "$3")" != 0 ]
-}
-
-# Whether output $1 shows a new picture within five seconds, twice: frames go on there.
-frames_go_on() {
-    local before="$RUN_DIR/going-$1.png" now="$RUN_DIR/going-now-$1.png"
-    for _ in 1 2; do
-        grim -o "$1" "$before" 2>/dev/null && wait_until 5 output_changed "$1" "$before" "$now" ||
-            return 1
-    done
 }
 
 # Whether output $1 shows the cloud, lit grey, within the frame's square at its centre, and black
@@ -233,38 +230,67 @@ stop_saver
 
 # Over another client's window, HEADLESS-1 scaled by 3 with modes that are no multiple of 3, and
 # by 1.5 where the output's size in the surface's units is whole, shows render-frames' frame in
-# its own pixels exactly, nothing of the window left.
+# its own pixels exactly, nothing of the window left, in either role; on the overlay layer, what
+# its surface covers.
 swaymsg focus output HEADLESS-1 >/dev/null
 "$WAYLAND_WINDOW" >>"$RUN_DIR/wayland-window.log" 2>&1 &
 wayland_window_pid=$!
 check "another client's window shows on HEADLESS-1" wait_until 10 window_shown
-start_saver -still -frame 2100 -ticks 5000
-for output_case in "1024x768 3" "1366x768 3" "1920x1080 1.5"; do
-    read -r mode scale <<<"$output_case"
-    swaymsg output HEADLESS-1 resolution "$mode" scale "$scale" >/dev/null
-    expected_window "${mode%x*}" "${mode#*x}" 2100 5000 5000 "$RUN_DIR/expected-$mode.png"
-    check "HEADLESS-1 at $mode, scale $scale: render-frames' frame exactly, over the window" \
-        wait_for_first_output "$RUN_DIR/expected-$mode.png" 10
+for role in fullscreen overlay; do
+    start_saver -still -frame 2100 -ticks 5000 -wayland-role "$role"
+    for output_case in "1024x768 3" "1366x768 3" "1920x1080 1.5"; do
+        read -r mode scale <<<"$output_case"
+        [ "$role" = fullscreen ] || first_output_cut=$(covered_by_surface "${mode%x*}" "${mode#*x}" "$scale")
+        swaymsg output HEADLESS-1 resolution "$mode" scale "$scale" >/dev/null
+        expected_window "${mode%x*}" "${mode#*x}" 2100 5000 5000 "$RUN_DIR/expected-$mode.png"
+        check "$role: HEADLESS-1 at $mode, scale $scale: render-frames' frame exactly, over the window" \
+            wait_for_first_output "$RUN_DIR/expected-$mode.png" 10
+    done
+    # Turned a quarter, the mode's sides swap: 768 x 1024 at scale 3.
+    [ "$role" = fullscreen ] || first_output_cut=$(covered_by_surface 768 1024 3)
+    swaymsg output HEADLESS-1 resolution 1024x768 scale 3 transform 90 >/dev/null
+    first_output_turn=90
+    expected_window 768 1024 2100 5000 5000 "$RUN_DIR/expected-768x1024.png"
+    check "$role: HEADLESS-1 at 1024x768, scale 3, turned 90 degrees: render-frames' frame exactly" \
+        wait_for_first_output "$RUN_DIR/expected-768x1024.png" 10
+    swaymsg output HEADLESS-1 transform normal >/dev/null
+    first_output_turn=0
+    # At 1024 x 768 and 1.5, 682.67 x 512 of the surface's units, the compositor draws the buffer
+    # over 1023 x 768 of the output's pixels: the frame keeps its size and place to within a pixel.
+    [ "$role" = fullscreen ] || first_output_cut=$(covered_by_surface 1024 768 1.5)
+    swaymsg output HEADLESS-1 resolution 1024x768 scale 1.5 >/dev/null
+    check "$role: HEADLESS-1 at 1024x768, scale 1.5: the cloud's bounds within a pixel of render-frames', the window covered" \
+        wait_until 10 first_output_near "$RUN_DIR/expected-1024x768.png"
+    wait_for_first_output "$RUN_DIR/expected-1024x768.png" 0
+    report "$role: at 1024 x 768 and scale 1.5, $picture_diff pixels differ from render-frames' frame"
+    first_output_cut=
+    stop_saver
+    swaymsg output HEADLESS-1 resolution 800x600 scale 1 >/dev/null
 done
-# Turned a quarter, the mode's sides swap: 768 x 1024 at scale 3.
-swaymsg output HEADLESS-1 resolution 1024x768 scale 3 transform 90 >/dev/null
-first_output_turn=90
-expected_window 768 1024 2100 5000 5000 "$RUN_DIR/expected-768x1024.png"
-check "HEADLESS-1 at 1024x768, scale 3, turned 90 degrees: render-frames' frame exactly" \
-    wait_for_first_output "$RUN_DIR/expected-768x1024.png" 10
-swaymsg output HEADLESS-1 transform normal >/dev/null
-first_output_turn=0
-# At 1024 x 768 and 1.5, 682.67 x 512 of the surface's units, the compositor draws the buffer over
-# 1023 x 768 of the output's pixels: the frame keeps its size and place to within a pixel.
-swaymsg output HEADLESS-1 resolution 1024x768 scale 1.5 >/dev/null
-check "HEADLESS-1 at 1024x768, scale 1.5: the cloud's bounds within a pixel of render-frames', the window covered" \
-    wait_until 10 first_output_near "$RUN_DIR/expected-1024x768.png"
-wait_for_first_output "$RUN_DIR/expected-1024x768.png" 0
-report "at 1024 x 768 and scale 1.5, $picture_diff pixels differ from render-frames' frame"
-stop_saver
 kill "$wayland_window_pid" 2>/dev/null
 wait "$wayland_window_pid" 2>/dev/null
-swaymsg output HEADLESS-1 resolution 800x600 scale 1 >/dev/null
+
+# On the overlay layer, the saver is above a full-screen window and a panel on the top layer:
+# HEADLESS-1 shows render-frames' frame exactly, nothing of them (both magenta) left, and
+# HEADLESS-2 too, also with another workspace shown.
+others=()
+for kind in fullscreen panel; do
+    "$WAYLAND_WINDOW" "$kind" >>"$RUN_DIR/wayland-window.log" 2>&1 &
+    others+=($!)
+    check "a $kind of another client shows on HEADLESS-1" wait_until 10 window_shown
+done
+start_saver -still -frame 2100 -ticks 5000
+check "overlay: above them HEADLESS-1 shows render-frames' frame exactly" \
+    wait_for_output HEADLESS-1 "$RUN_DIR/expected-800.png" 10
+check "overlay: and HEADLESS-2 too" wait_for_output HEADLESS-2 "$RUN_DIR/expected-1024.png" 10
+# Outside the window tree, it stays when the workspace is switched: a window would be left behind.
+swaymsg workspace 9 >/dev/null
+check "overlay: another workspace shown on HEADLESS-1, the frame stays there exactly" \
+    wait_for_output HEADLESS-1 "$RUN_DIR/expected-800.png" 10
+swaymsg workspace back_and_forth >/dev/null
+stop_saver
+kill "${others[@]}" 2>/dev/null
+wait "${others[@]}" 2>/dev/null
 
 # An output whose size in the surface's units is beyond any buffer (a tiny scale), or whose
 # buffer at that size would pass wl_shm's 32 bits: the saver goes on drawing on the other outputs.
@@ -331,11 +357,11 @@ expect "a key beside a keyboard held: exit code 0" "$saver_exit" 0
 stop_saver
 kill "$held_keyboard_pid" 2>/dev/null
 wait "$held_keyboard_pid" 2>/dev/null
-start_saver
+start_saver -wayland-role fullscreen
 sleep 1
 swaymsg '[app_id="pellinscr"] kill' >/dev/null
-check "the compositor closing its surfaces ends it" wait_saver_exit 5
-expect "closed by the compositor: exit code 0" "$saver_exit" 0
+check "the compositor closing its full-screen windows ends it" wait_saver_exit 5
+expect "full-screen windows closed by the compositor: exit code 0" "$saver_exit" 0
 stop_saver
 
 # The compositor gone: one line, exit code 1.
