@@ -75,7 +75,9 @@ check "the package is built as pellinscr_${version}-1_<arch>.deb" test -s "$deb"
 
 # lintian exits non-zero on any error; warnings and notes are shown, not failed, but for the
 # notes on hardening: the program must have all that Debian builds its own with.
-lintian --fail-on error --display-info "$deb" >"$RUN_DIR/lintian.log" 2>&1
+# Its temporary files go in the run's folder: it leaves some behind.
+mkdir -p "$RUN_DIR/lintian-tmp"
+TMPDIR="$RUN_DIR/lintian-tmp" lintian --fail-on error --display-info "$deb" >"$RUN_DIR/lintian.log" 2>&1
 check "lintian finds no error in it" test $? -eq 0
 expect "nor any hardening that is missing" "$(grep -o 'hardening-[a-z-]*' "$RUN_DIR/lintian.log" | sort -u | paste -sd ' ')" ""
 sed 's/^/      /' "$RUN_DIR/lintian.log" | grep -v 'root privileges'
