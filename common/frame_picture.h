@@ -76,9 +76,6 @@ class FramePicture {
         for (std::int32_t k = 0; k < count_; ++k) places_[k] = origin + lit[k];
     }
 
-    // Whether the places of the picture's frame are known.
-    bool Known() const { return known_; }
-
   private:
     bool known_ = false;
     // The places, as many as the renderer lists at most: no memory is taken as the run goes.

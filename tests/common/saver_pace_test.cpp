@@ -163,8 +163,9 @@ TEST(SaverPace, TicksFollowTheClockOrTheStepFromTheFirst) {
     Play("given ticks, clock's time", timed,
          {{0, 0xFFFFFF00u, true, true, 5000, false, 1000},
           {3000000, 0x100, true, true, 5512, false, 1000}});
-    SaverPace jumped(PaceSettings{}, 0, 42);
-    EXPECT_EQ(jumped.FirstTicks(), 42u);
+    // Without -ticks, the first frame's tick count is the start's.
+    SaverPace fromStart(PaceSettings{}, 0, 42);
+    EXPECT_EQ(fromStart.FirstTicks(), 42u);
 }
 
 TEST(SaverPace, AFrameMadeDueNowComesAtOnce) {
