@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The packages a Windows user downloads, made by scripts/package: the zip holds what it should,
 # and the installer, run as a scripted install would run it, installs, reinstalls and uninstalls
-# in fresh Wine prefixes of a 64-bit and a 32-bit Windows: where /D= puts it, a saver that cannot
-# be written failing the install with nothing registered, and the current screen saver reset
-# however it names this one. The .scr files in both packages must be byte for byte the builds that
+# in fresh Wine prefixes of a 64-bit and a 32-bit Windows: where /D= puts it, an install elsewhere
+# taking the older uninstaller and its folder away, a saver that cannot be written failing the
+# install with nothing registered, and the current screen saver reset however it names this one. The .scr files in both packages must be byte for byte the builds that
 # the other tests ran. The caller provides DISPLAY (scripts/test-windows does) and runs it from
 # anywhere.
 set -uo pipefail
@@ -188,6 +188,43 @@ install_elsewhere() {
     check "$1: and it uninstalls from there" uninstall /S
     check "$1: leaving nothing there" test ! -e "$WINEPREFIX/drive_c/Tools/PellinScr"
     uninstall_dir='C:\Program Files\PellinScr'
+}
+
+# Installing again elsewhere moves everything of ours there: the older uninstaller and its folder
+# go, the entry names the new one, and an uninstall then leaves nothing of ours, neither file,
+# folder nor entry. A file of the user's beside the older uninstaller stays, and so does its
+# folder. The same folder spelt otherwise (letters' case, short name) keeps its uninstaller.
+reinstall_elsewhere() {
+    local tools="$WINEPREFIX/drive_c/Tools/PellinScr" default="$program_files/PellinScr" short spelling
+    run_setup /S
+    run_setup /S '/D=C:\Tools\PellinScr'
+    expect "$1: installing again elsewhere ends with exit code 0" "$?" 0
+    check "$1: the older uninstaller goes, with its folder" test ! -e "$default"
+    check "$1: the new one is where /D= says" test -f "$tools/Uninstall.exe"
+    expect "$1: and the entry names it" "$(reg_value "$uninstall_key" UninstallString)" \
+        'REG_SZ "C:\Tools\PellinScr\Uninstall.exe"'
+    expect "$1: and its folder" "$(reg_value "$uninstall_key" InstallLocation)" 'REG_SZ C:\Tools\PellinScr'
+
+    short=$(timeout 30 wine winepath -s 'C:\Tools\PellinScr' 2>/dev/null | tr -d '\r')
+    check "$1: the folder has a short name of its own ($short)" test "${short##*\\}" != PellinScr -a -n "$short"
+    for spelling in 'C:\TOOLS\PELLINSCR' "$short"; do
+        run_setup /S "/D=$spelling"
+        check "$1: installing again in the same folder spelt [$spelling] keeps its uninstaller" \
+            test -f "$tools/Uninstall.exe"
+    done
+
+    mkdir -p "$tools"
+    echo "the user's own" >"$tools/notes.txt"
+    run_setup /S
+    check "$1: installing again in Program Files puts the uninstaller there" test -f "$default/Uninstall.exe"
+    check "$1: and takes the older uninstaller away" test ! -e "$tools/Uninstall.exe"
+    check "$1: but keeps the user's file beside it, and its folder" grep -qx "the user's own" "$tools/notes.txt"
+    check "$1: uninstalling then finishes" uninstall /S
+    check "$1: leaving no uninstaller or folder of ours" test ! -e "$default" -a ! -e "$tools/Uninstall.exe"
+    check "$1: no saver" test ! -e "$system32/PellinScr.scr"
+    check "$1: and no uninstall entry" key_absent "$uninstall_key"
+    check "$1: the user's file is still there" grep -qx "the user's own" "$tools/notes.txt"
+    rm -r "$WINEPREFIX/drive_c/Tools"
 }
 
 # The current screen saver written as Windows accepts it but not as the installer wrote it: each
@@ -466,6 +503,7 @@ check "64-bit: uninstalling the current saver, settings too, finishes" uninstall
 expect "64-bit: it is no longer the current screen saver" "$(reg_value "$desktop_key" SCRNSAVE.EXE)" none
 check "64-bit: and the settings are gone" key_absent 'HKCU\SOFTWARE\Pellin_s'
 install_elsewhere 64-bit
+reinstall_elsewhere 64-bit
 current_saver_reset_in_every_spelling 64-bit
 uninstall_ends_running_saver 64-bit "$wine64_loader"
 uninstall_fails_when_saver_stays 64-bit
@@ -497,6 +535,7 @@ check "32-bit: the installed saver runs full screen and ends on a key" installed
 check "32-bit: a silent uninstall finishes" uninstall /S
 check "32-bit: and removes the saver" test ! -e "$system32/PellinScr.scr"
 install_elsewhere 32-bit
+reinstall_elsewhere 32-bit
 uninstall_ends_running_saver 32-bit wine
 uninstall_fails_when_saver_stays 32-bit
 
