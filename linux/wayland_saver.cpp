@@ -318,8 +318,13 @@ void Configure(Screen* s, std::int32_t width, std::int32_t height) {
     const std::int32_t modeWidth = s->turned ? s->modeHeight : s->modeWidth;
     const std::int32_t modeHeight = s->turned ? s->modeWidth : s->modeHeight;
     const OutputPicture was = s->picture;
-    s->picture =
-        PlaceOnOutput(modeWidth, modeHeight, s->scale, width, height, s->run->viewporter != nullptr);
+    // An overlay is drawn at its own size over what lies beneath, past the output's edge if need
+    // be: on a mode that is no multiple of the scale its buffers reach the last column and row,
+    // which would otherwise show the desktop. A locker's server takes exactly the size it
+    // configured, over a lock surface of its own.
+    const bool reachPastEdge = s->layer != nullptr && !s->run->handedOver;
+    s->picture = PlaceOnOutput(modeWidth, modeHeight, s->scale, width, height,
+                               s->run->viewporter != nullptr, reachPastEdge);
     // The buffers hold the frame where the picture put it: one put elsewhere gets new ones.
     if (!s->configured || !SameContents(s->picture, was)) {
         if (!MakeBuffers(*s->run, *s)) {

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/../../.."
 trap stop_sway EXIT
 
 # Waits up to $2 seconds for HEADLESS-1, the first output, to show exactly picture $1, read in its
-# own pixels (differing pixels left in picture_diff); on the overlay layer, only the part its
+# own pixels (differing pixels left in picture_diff); where it is set, only the part its
 # surface covers (first_output_cut, WIDTHxHEIGHT from the top left).
 wait_for_first_output() {
     local expected="$RUN_DIR/expected-cut.png"
@@ -35,9 +35,13 @@ first_output_shot() {
             ${first_output_cut:+-crop "$first_output_cut+0+0" +repage} "$1"
 }
 
-# The part of a W x H mode ($1, $2) at scale $3 that a surface of the output's whole size in its
-# units covers: a mode that is no multiple of the scale leaves its last column or row out, which a
-# full-screen window's compositor blacks out and an overlay's shows as it was.
+# The part of a W x H mode ($1, $2) at fractional scale $3 that a surface of the output's whole
+# size in its units covers: a mode that is no multiple of the scale leaves its last column or row
+# out, which a full-screen window's compositor blacks out and an overlay's shows as it was. (At an
+# integer scale the overlay reaches a unit past the edge and covers it all; at a fractional one
+# sway tells the client neither the scale nor the fractional size, only whole units and the
+# integer scale above it, so a surface made larger would be drawn larger where the scale divides
+# the mode, and the frame no longer exact.)
 covered_by_surface() {
     awk -v w="$1" -v h="$2" -v s="$3" 'BEGIN { printf "%dx%d", int(int(w / s) * s), int(int(h / s) * s) }'
 }
@@ -230,8 +234,8 @@ stop_saver
 
 # Over another client's window, HEADLESS-1 scaled by 3 with modes that are no multiple of 3, and
 # by 1.5 where the output's size in the surface's units is whole, shows render-frames' frame in
-# its own pixels exactly, nothing of the window left, in either role; on the overlay layer, what
-# its surface covers.
+# its own pixels exactly, black all around it to every edge, nothing of the window left, in either
+# role.
 swaymsg focus output HEADLESS-1 >/dev/null
 "$WAYLAND_WINDOW" >>"$RUN_DIR/wayland-window.log" 2>&1 &
 wayland_window_pid=$!
@@ -240,14 +244,12 @@ for role in fullscreen overlay; do
     start_saver -still -frame 2100 -ticks 5000 -wayland-role "$role"
     for output_case in "1024x768 3" "1366x768 3" "1920x1080 1.5"; do
         read -r mode scale <<<"$output_case"
-        [ "$role" = fullscreen ] || first_output_cut=$(covered_by_surface "${mode%x*}" "${mode#*x}" "$scale")
         swaymsg output HEADLESS-1 resolution "$mode" scale "$scale" >/dev/null
         expected_window "${mode%x*}" "${mode#*x}" 2100 5000 5000 "$RUN_DIR/expected-$mode.png"
         check "$role: HEADLESS-1 at $mode, scale $scale: render-frames' frame exactly, over the window" \
             wait_for_first_output "$RUN_DIR/expected-$mode.png" 10
     done
     # Turned a quarter, the mode's sides swap: 768 x 1024 at scale 3.
-    [ "$role" = fullscreen ] || first_output_cut=$(covered_by_surface 768 1024 3)
     swaymsg output HEADLESS-1 resolution 1024x768 scale 3 transform 90 >/dev/null
     first_output_turn=90
     expected_window 768 1024 2100 5000 5000 "$RUN_DIR/expected-768x1024.png"
