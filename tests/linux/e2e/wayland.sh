@@ -359,6 +359,18 @@ expect "a key beside a keyboard held: exit code 0" "$saver_exit" 0
 stop_saver
 kill "$held_keyboard_pid" 2>/dev/null
 wait "$held_keyboard_pid" 2>/dev/null
+# A seat that comes while the saver runs (sway makes one when a command names it): a key from a
+# virtual keyboard on it (wtype's is on the newest seat) ends the saver too, in either role.
+late_seat=0
+for role in overlay fullscreen; do
+    start_saver -wayland-role "$role"
+    check "$role: the saver shows before the seat comes" wait_until 5 output_shows_cloud HEADLESS-1
+    late_seat=$((late_seat + 1))
+    swaymsg seat "late$late_seat" fallback false >/dev/null
+    check "$role: a key on a seat that came while it runs ends it" press_until_gone
+    expect "$role: a key on a late seat: exit code 0" "$saver_exit" 0
+    stop_saver
+done
 start_saver -wayland-role fullscreen
 sleep 1
 swaymsg '[app_id="pellinscr"] kill' >/dev/null
