@@ -122,7 +122,7 @@ struct WaylandRun {
     std::int32_t litCount = 0;
     FrameParts litParts = WholeFrame;
     bool showReadout = false;
-    bool endRequested = false;  // a key, a button, or the compositor closed a surface
+    bool endRequested = false;  // a key, a button, or the compositor closed a full-screen window
     bool connectionLost = false;
 
     // The role of the surfaces, chosen once the globals are known: no surface is made before.
@@ -355,6 +355,26 @@ void Configure(Screen* s, std::int32_t width, std::int32_t height) {
     s->shownFrame = 0;  // shown again, at the new size
 }
 
+// Takes the screen's surface and buffers away; the output stays, to get a surface anew.
+void DropSurface(WaylandRun& run, Screen& s) {
+    if (s.frameCallback != nullptr) wl_callback_destroy(s.frameCallback);
+    if (s.viewport != nullptr) wp_viewport_destroy(s.viewport);
+    if (s.layer != nullptr) zwlr_layer_surface_v1_destroy(s.layer);
+    if (s.toplevel != nullptr) xdg_toplevel_destroy(s.toplevel);
+    if (s.shell != nullptr) xdg_surface_destroy(s.shell);
+    if (s.surface != nullptr) wl_surface_destroy(s.surface);
+    FreeBuffers(run, s);
+    s.frameCallback = nullptr;
+    s.viewport = nullptr;
+    s.layer = nullptr;
+    s.toplevel = nullptr;
+    s.shell = nullptr;
+    s.surface = nullptr;
+    s.configured = false;
+    s.shownFrame = 0;
+    s.shown = ShownFrame();
+}
+
 extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto* s = static_cast<Screen*>(data);
     xdg_surface_ack_configure(surface, serial);
@@ -370,8 +390,14 @@ extern "C" void OnLayerSurfaceConfigure(void* data, zwlr_layer_surface_v1* layer
     // Anchored to every edge, the surface is given the output's size, well within 32 bits.
     Configure(s, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
 }
+// The compositor no longer shows the surface, as when its output goes away: the surface goes, and
+// the run goes on, on the other outputs, on this one again should it tell its mode anew, and on
+// any output that comes, even with no surface left meanwhile. A locker that starts a saver for
+// each output would start the one of an output gone again at once if it ended; an overlay ended
+// so would leave the desktop bare on an output plugged in again.
 extern "C" void OnLayerSurfaceClosed(void* data, zwlr_layer_surface_v1*) {
-    static_cast<Screen*>(data)->run->endRequested = true;
+    auto* s = static_cast<Screen*>(data);
+    DropSurface(*s->run, *s);
 }
 const zwlr_layer_surface_v1_listener LayerSurfaceListener = {OnLayerSurfaceConfigure,
                                                              OnLayerSurfaceClosed};
@@ -455,13 +481,7 @@ void MakeSurface(WaylandRun& run, Screen& s) {
 }
 
 void DestroyScreen(WaylandRun& run, Screen& s) {
-    if (s.frameCallback != nullptr) wl_callback_destroy(s.frameCallback);
-    if (s.viewport != nullptr) wp_viewport_destroy(s.viewport);
-    if (s.layer != nullptr) zwlr_layer_surface_v1_destroy(s.layer);
-    if (s.toplevel != nullptr) xdg_toplevel_destroy(s.toplevel);
-    if (s.shell != nullptr) xdg_surface_destroy(s.shell);
-    if (s.surface != nullptr) wl_surface_destroy(s.surface);
-    FreeBuffers(run, s);
+    DropSurface(run, s);
     if (s.output != nullptr) wl_output_release(s.output);
 }
 
