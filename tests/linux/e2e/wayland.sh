@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Linux saver on Wayland, in a headless compositor of its own (sway, run as an unprivileged
 # user since it refuses root) with outputs of different sizes: a still frame equal to
-# render-frames' on each output, an output added while it runs, an output scaled 2x, scales the
-# mode is no multiple of and fractional ones over another client's window, outputs too large for
-# a buffer in their own pixels, a frame after frames equal to render-frames' with nothing left of
-# an older one, SIGTERM ten times, a key from a virtual keyboard (with another keyboard on the
-# seat and without), the compositor closing its surface or going away, memory over many frames,
-# and the README's swayidle lines starting it on idleness and ending it on resume. Screenshots are
-# taken an output at a time (grim -o).
+# render-frames' on each output, no frames for a window the compositor does not show (counted from
+# the saver's protocol log) while the other output's go on, an output added while it runs, an
+# output scaled 2x, scales the mode is no multiple of (the overlay still covering the whole output)
+# and fractional ones over another client's window, outputs too large for a buffer in their own
+# pixels, a frame after frames equal to render-frames' with nothing left of an older one, SIGTERM
+# ten times, a key from a virtual keyboard (with another keyboard on the seat and without, and on
+# a seat that comes while it runs), the compositor closing its surface or going away, memory over
+# many frames, and the README's swayidle lines starting it on idleness and ending it on resume.
+# Screenshots are taken an output at a time (grim -o).
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
@@ -141,6 +143,58 @@ check_stopped_run() {
         test "$(differing_pixels "$RUN_DIR/$2-1.png" "$RUN_DIR/expected-$2.png")" = 0
 }
 
+# The saver started with its side of the protocol logged (WAYLAND_DEBUG=client) in saver_debug.
+saver_debug="$RUN_DIR/saver.debug"
+start_logged_saver() {
+    WAYLAND_DEBUG=client "$SAVER" "$@" >>"$RUN_DIR/saver.log" 2>"$saver_debug" &
+    saver_pid=$!
+}
+# The buffers committed so far to the saver's surface on each output named (one count a name, on
+# one line), by its protocol log: a surface is on the output that its role's request names
+# (set_fullscreen, get_layer_surface), an output named as it told the saver.
+commits_on() {
+    awk -v names="$*" '
+        function id(kind) { return match($0, kind "@[0-9]+") ? substr($0, RSTART, RLENGTH) : "" }
+        / wl_output@[0-9]+\.name\("/ { split($0, quoted, "\""); name[id("wl_output")] = quoted[2] }
+        /\.get_xdg_surface\(/ { surface_of[id("xdg_surface")] = id("wl_surface") }
+        /\.get_toplevel\(/ { shell_of[id("xdg_toplevel")] = id("xdg_surface") }
+        /\.set_fullscreen\(wl_output/ { on[surface_of[shell_of[id("xdg_toplevel")]]] = name[id("wl_output")] }
+        /\.get_layer_surface\(/ { on[id("wl_surface")] = name[id("wl_output")] }
+        /wl_surface@[0-9]+\.commit\(\)/ { count[on[id("wl_surface")]]++ }
+        END { n = split(names, list, " "); for (k = 1; k <= n; k++) printf "%d%s", count[list[k]], k < n ? " " : "\n" }
+    ' "$saver_debug"
+}
+# The saver's CPU time so far in clock ticks, and the times it has gone to sleep and woken.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$saver_pid/stat"; }
+wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$saver_pid/status"; }
+# Over two seconds, the commits to the surfaces on the outputs named (commits_counted, one count a
+# name), the saver's CPU time in clock ticks (ticks_counted) and its wake-ups (wakeups_counted).
+count_two_seconds() {
+    local commits ticks woken k before=()
+    read -r -a before <<<"$(commits_on "$@")"
+    ticks=$(cpu_ticks) woken=$(wakeups)
+    sleep 2
+    read -r -a commits <<<"$(commits_on "$@")"
+    ticks_counted=$(($(cpu_ticks) - ticks)) wakeups_counted=$(($(wakeups) - woken))
+    commits_counted=
+    for k in "${!commits[@]}"; do commits_counted+="${commits_counted:+ }$((commits[k] - before[k]))"; done
+}
+# Whether no buffer has been committed to output $1's surface for a third of a second.
+commits_stopped() {
+    local before
+    before=$(commits_on "$1")
+    sleep 0.3
+    [ "$(commits_on "$1")" = "$before" ]
+}
+# Whether a buffer has been committed to output $1's surface since there were $2.
+commits_since() { [ "$(commits_on "$1")" -gt "$2" ]; }
+# Hides the saver's full-screen window on HEADLESS-1 behind another workspace ("hide"), or shows
+# it again ("show").
+window_on_first_output() {
+    swaymsg focus output HEADLESS-1 >/dev/null
+    if [ "$1" = hide ]; then swaymsg workspace 9 >/dev/null; else swaymsg workspace back_and_forth >/dev/null; fi
+}
+
 check "sway runs headless" start_sway
 
 # On its only output the frames are drawn straight into the buffer the compositor gave back, which
@@ -149,8 +203,51 @@ check "sway runs headless" start_sway
 check_stopped_run "alone on one output, drawn into its buffers" alone
 kill -CONT "$saver_pid"
 stop_saver
+
+# Frames are built only for a screen the compositor asks a frame for, which sway does for no
+# surface it does not draw: a full-screen window behind another workspace gets no frames, and
+# with it on the only output, the saver builds none and sleeps without waking; shown again, its
+# frames go on at once. (Debian's sway 1.7 cannot turn a headless output off: "dpms off" and
+# "disable" fail there, and the output goes on drawing.)
+start_logged_saver -wayland-role fullscreen
+check "paced: the full-screen window's frames go on on HEADLESS-1" frames_go_on HEADLESS-1
+window_on_first_output hide
+check "paced: hidden behind another workspace, no more commits to it" wait_until 5 commits_stopped HEADLESS-1
+count_two_seconds HEADLESS-1
+report "paced, hidden on the only output, over 2 s: $commits_counted frames committed," \
+    "$ticks_counted clock ticks of CPU time, $wakeups_counted wake-ups"
+expect "paced: hidden on the only output, frames committed in 2 s" "$commits_counted" 0
+expect "paced: and the saver never wakes" "$wakeups_counted" 0
+commits_before=$(commits_on HEADLESS-1)
+window_on_first_output show
+check "paced: shown again, its frames go on at once" wait_until 2 commits_since HEADLESS-1 "$commits_before"
+count_two_seconds HEADLESS-1
+report "paced, shown again: $((commits_counted / 2)) frames committed a second"
+check "paced: and HEADLESS-1 shows moving frames" frames_go_on HEADLESS-1
+stop_saver
 swaymsg create_output >/dev/null
 swaymsg output HEADLESS-2 resolution 1024x768 position 800 0 >/dev/null
+
+# With a second output, the window hidden on the first gets no frames and the other goes on.
+start_logged_saver -wayland-role fullscreen
+check "paced, two outputs: frames go on on both" eval 'frames_go_on HEADLESS-1 && frames_go_on HEADLESS-2'
+window_on_first_output hide
+check "paced, two outputs: HEADLESS-1 hidden, no more commits to it" wait_until 5 commits_stopped HEADLESS-1
+count_two_seconds HEADLESS-1 HEADLESS-2
+read -r hidden_commits other_commits <<<"$commits_counted"
+report "paced, HEADLESS-1 hidden beside HEADLESS-2, frames committed a second:" \
+    "$((hidden_commits / 2)) and $((other_commits / 2))"
+expect "paced, two outputs: HEADLESS-1 hidden, frames committed to it in 2 s" "$hidden_commits" 0
+check "paced, two outputs: meanwhile frames go on on HEADLESS-2" frames_go_on HEADLESS-2
+commits_before=$(commits_on HEADLESS-1)
+window_on_first_output show
+check "paced, two outputs: HEADLESS-1 shown again, its frames go on at once" \
+    wait_until 2 commits_since HEADLESS-1 "$commits_before"
+count_two_seconds HEADLESS-1 HEADLESS-2
+report "paced, HEADLESS-1 shown again beside HEADLESS-2, frames committed a second:" \
+    "$(awk '{ print $1 / 2, "and", $2 / 2 }' <<<"$commits_counted")"
+check "paced, two outputs: HEADLESS-1 shows moving frames again" frames_go_on HEADLESS-1
+stop_saver
 
 # A still frame, exactly render-frames' on each output.
 expected_window 800 600 2100 5000 5000 "$RUN_DIR/expected-800.png"
