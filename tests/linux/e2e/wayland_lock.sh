@@ -83,7 +83,8 @@ exits_noted() { [ "$(ls "$runtime"/saver-*.exit 2>/dev/null | wc -l)" = "$1" ]; 
 exits_noted_at_least() { [ "$(ls "$runtime"/saver-*.exit 2>/dev/null | wc -l)" -ge "$1" ]; }
 
 # Milliseconds from each saver's start to its first buffer committed (the commit after the first
-# attach in its log, whose stamps are the wall clock's microseconds, cut to 32 bits, in ms).
+# attach in its log, whose stamps are the wall clock's microseconds, cut to 32 bits, in ms, padded
+# on the left to seven digits before the point).
 first_frame_ms() {
     local log start
     for log in "$runtime"/saver-*.debug; do
@@ -91,7 +92,7 @@ first_frame_ms() {
         awk -v start="$start" '
             /wl_surface@[0-9]+\.attach\(wl_buffer/ { attached = 1 }
             attached && /wl_surface@[0-9]+\.commit\(\)/ {
-                stamp = substr($1, 2) + 0
+                stamp = substr($0, 2, index($0, "]") - 2) + 0
                 begun = (start % 4294967296) / 1000
                 ms = stamp - begun
                 if (ms < 0) ms += 4294967.296
