@@ -119,8 +119,8 @@ std::int64_t ScaleDown(std::int64_t width, std::int64_t height) {
 }  // namespace
 
 OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale,
-                            std::int32_t logicalWidth, std::int32_t logicalHeight,
-                            bool viewporter) {
+                            std::int32_t logicalWidth, std::int32_t logicalHeight, bool viewporter,
+                            bool reachPastEdge) {
     const std::int64_t s = std::max(scale, 1);
     std::int64_t modeW = modeWidth, modeH = modeHeight;
     std::int64_t logicalW = logicalWidth, logicalH = logicalHeight;
@@ -144,12 +144,18 @@ OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std
 
     // The surface's size times the scale, in the output's pixels. Short of the mode by fewer than
     // `scale` columns or rows, which the surface does not reach, it is the whole output, and the
-    // frame is centred on that; a smaller surface has it centred on its own.
+    // frame is centred on that (the buffers a unit larger, to reach them, where they may); a
+    // smaller surface has it centred on its own.
     const std::int64_t width = logicalW * s, height = logicalH * s;
-    if (width <= modeW && height <= modeH && Fits(width, height)) {
-        make(width, height, modeW - width < s ? modeW : width, modeH - height < s ? modeH : height);
-        picture.scale = static_cast<std::int32_t>(s);
-        return picture;
+    if (width <= modeW && height <= modeH) {
+        const bool wholeX = modeW - width < s, wholeY = modeH - height < s;
+        const std::int64_t w = reachPastEdge && wholeX && width < modeW ? width + s : width;
+        const std::int64_t h = reachPastEdge && wholeY && height < modeH ? height + s : height;
+        if (Fits(w, h)) {
+            make(w, h, wholeX ? modeW : width, wholeY ? modeH : height);
+            picture.scale = static_cast<std::int32_t>(s);
+            return picture;
+        }
     }
     if (viewporter) {
         // The mode's pixels, or every k-th of them each way, drawn over the whole surface.

@@ -58,15 +58,19 @@ struct OutputPicture {
 // scale). Where the logical size times the scale is the mode's size, the buffers are the output's
 // pixels; where it falls short by less than the scale (the mode is no multiple of it), they are
 // the surface's size times the scale and the frame is centred on the whole mode, the compositor
-// showing black in the columns or rows the surface leaves; a surface smaller still gets its size
-// times the scale, the frame centred on it. Otherwise (a fractional scale the
-// compositor rounds up for the client, or a buffer beyond MaxOutputBufferBytes) the buffers are
-// the mode's size (the logical size times the scale when no mode is told), or the largest whole
-// fraction of it that is small enough (every k-th pixel each way, k as small as it can be), scaled
-// onto the surface through a viewport when `viewporter` is offered, and the surface's own size at
-// scale 1 when not. Sizes are worked out in 64 bits, and values of any size are answered at once.
+// showing black in the columns or rows the surface leaves; or, `reachPastEdge` (a surface that the
+// compositor draws at its own size, beyond the output's edge if need be, over whatever lies
+// beneath: an overlay), one unit more that way, so that they cover those columns or rows too. A
+// surface smaller still gets its size times the scale, the frame centred on it. Otherwise (a
+// fractional scale the compositor rounds up for the client, or a buffer beyond
+// MaxOutputBufferBytes) the buffers are the mode's size (the logical size times the scale when no
+// mode is told), or the largest whole fraction of it that is small enough (every k-th pixel each
+// way, k as small as it can be), scaled onto the surface through a viewport when `viewporter` is
+// offered, and the surface's own size at scale 1 when not. Sizes are worked out in 64 bits, and
+// values of any size are answered at once.
 OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale,
-                            std::int32_t logicalWidth, std::int32_t logicalHeight, bool viewporter);
+                            std::int32_t logicalWidth, std::int32_t logicalHeight, bool viewporter,
+                            bool reachPastEdge);
 
 // Shrinks a frame (FramePixels words, rows bottom-up) into side x side pixels, top row first,
 // side 1 to 480. Every source pixel falls on the destination pixel under its centre: source

@@ -80,10 +80,20 @@ struct Screen {
     Buffer buffers[2];
 };
 
-// One run of the saver: the connection and the globals bound from the registry, the screens, the
-// frames built and what ends the run. RunWaylandSaver makes it; the listeners of the registry, the
-// seat, its keyboard and pointer and the shell get it as their data, a screen's listeners the
-// screen, which points back to it.
+// A seat of the compositor's, with its keyboard and pointer while it has them. Every seat is
+// bound, one that comes while the saver runs too: a key or a button on any of them ends the run.
+struct Seat {
+    WaylandRun* run = nullptr;  // the run it belongs to
+    std::uint32_t name = 0;     // the seat's global in the registry
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    wl_pointer* pointer = nullptr;
+};
+
+// One run of the saver: the connection and the globals bound from the registry, the seats, the
+// screens, the frames built and what ends the run. RunWaylandSaver makes it; the listeners of the
+// registry, the keyboards and pointers and the shell get it as their data, a seat's and a screen's
+// listeners the seat or the screen, which points back to it.
 struct WaylandRun {
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
@@ -93,9 +103,7 @@ struct WaylandRun {
     zwlr_layer_shell_v1* layerShell = nullptr;
     std::uint32_t layerShellVersion = 0;
     wp_viewporter* viewporter = nullptr;
-    wl_seat* seat = nullptr;
-    wl_keyboard* keyboard = nullptr;
-    wl_pointer* pointer = nullptr;
+    std::vector<std::unique_ptr<Seat>> seats;
     std::vector<std::unique_ptr<Screen>> screens;
     SaverRenderer* renderer = nullptr;  // while the frames run
 
@@ -114,7 +122,7 @@ struct WaylandRun {
     std::int32_t litCount = 0;
     FrameParts litParts = WholeFrame;
     bool showReadout = false;
-    bool endRequested = false;  // a key, a button, or the compositor closed a surface
+    bool endRequested = false;  // a key, a button, or the compositor closed a full-screen window
     bool connectionLost = false;
 
     // The role of the surfaces, chosen once the globals are known: no surface is made before.
@@ -318,8 +326,13 @@ void Configure(Screen* s, std::int32_t width, std::int32_t height) {
     const std::int32_t modeWidth = s->turned ? s->modeHeight : s->modeWidth;
     const std::int32_t modeHeight = s->turned ? s->modeWidth : s->modeHeight;
     const OutputPicture was = s->picture;
-    s->picture =
-        PlaceOnOutput(modeWidth, modeHeight, s->scale, width, height, s->run->viewporter != nullptr);
+    // An overlay is drawn at its own size over what lies beneath, past the output's edge if need
+    // be: on a mode that is no multiple of the scale its buffers reach the last column and row,
+    // which would otherwise show the desktop. A locker's server takes exactly the size it
+    // configured, over a lock surface of its own.
+    const bool reachPastEdge = s->layer != nullptr && !s->run->handedOver;
+    s->picture = PlaceOnOutput(modeWidth, modeHeight, s->scale, width, height,
+                               s->run->viewporter != nullptr, reachPastEdge);
     // The buffers hold the frame where the picture put it: one put elsewhere gets new ones.
     if (!s->configured || !SameContents(s->picture, was)) {
         if (!MakeBuffers(*s->run, *s)) {
@@ -342,6 +355,26 @@ void Configure(Screen* s, std::int32_t width, std::int32_t height) {
     s->shownFrame = 0;  // shown again, at the new size
 }
 
+// Takes the screen's surface and buffers away; the output stays, to get a surface anew.
+void DropSurface(WaylandRun& run, Screen& s) {
+    if (s.frameCallback != nullptr) wl_callback_destroy(s.frameCallback);
+    if (s.viewport != nullptr) wp_viewport_destroy(s.viewport);
+    if (s.layer != nullptr) zwlr_layer_surface_v1_destroy(s.layer);
+    if (s.toplevel != nullptr) xdg_toplevel_destroy(s.toplevel);
+    if (s.shell != nullptr) xdg_surface_destroy(s.shell);
+    if (s.surface != nullptr) wl_surface_destroy(s.surface);
+    FreeBuffers(run, s);
+    s.frameCallback = nullptr;
+    s.viewport = nullptr;
+    s.layer = nullptr;
+    s.toplevel = nullptr;
+    s.shell = nullptr;
+    s.surface = nullptr;
+    s.configured = false;
+    s.shownFrame = 0;
+    s.shown = ShownFrame();
+}
+
 extern "C" void OnShellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto* s = static_cast<Screen*>(data);
     xdg_surface_ack_configure(surface, serial);
@@ -357,8 +390,14 @@ extern "C" void OnLayerSurfaceConfigure(void* data, zwlr_layer_surface_v1* layer
     // Anchored to every edge, the surface is given the output's size, well within 32 bits.
     Configure(s, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
 }
+// The compositor no longer shows the surface, as when its output goes away: the surface goes, and
+// the run goes on, on the other outputs, on this one again should it tell its mode anew, and on
+// any output that comes, even with no surface left meanwhile. A locker that starts a saver for
+// each output would start the one of an output gone again at once if it ended; an overlay ended
+// so would leave the desktop bare on an output plugged in again.
 extern "C" void OnLayerSurfaceClosed(void* data, zwlr_layer_surface_v1*) {
-    static_cast<Screen*>(data)->run->endRequested = true;
+    auto* s = static_cast<Screen*>(data);
+    DropSurface(*s->run, *s);
 }
 const zwlr_layer_surface_v1_listener LayerSurfaceListener = {OnLayerSurfaceConfigure,
                                                              OnLayerSurfaceClosed};
@@ -390,8 +429,21 @@ void MakeLayerSurface(WaylandRun& run, Screen& s) {
                      ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     zwlr_layer_surface_v1_set_exclusive_zone(s.layer, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(
-        s.layer, run.seat != nullptr ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
-                                     : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        s.layer, !run.seats.empty() ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                                    : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+}
+
+// A seat has come while the overlay is up: each layer surface asks for the keys again, so that
+// the compositor hands the keyboard focus of every seat, the new one too, to the saver. The frame
+// is shown again on each, to commit the request with a buffer of the surface's size (a configure
+// may have set a scale for the next buffer), a still frame too.
+void TakeKeysOfNewSeat(WaylandRun& run) {
+    for (auto& s : run.screens) {
+        if (s->layer == nullptr) continue;
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            s->layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        s->shownFrame = 0;
+    }
 }
 
 // The surface's full-screen role: a window of the compositor's, full screen on the output.
@@ -429,13 +481,7 @@ void MakeSurface(WaylandRun& run, Screen& s) {
 }
 
 void DestroyScreen(WaylandRun& run, Screen& s) {
-    if (s.frameCallback != nullptr) wl_callback_destroy(s.frameCallback);
-    if (s.viewport != nullptr) wp_viewport_destroy(s.viewport);
-    if (s.layer != nullptr) zwlr_layer_surface_v1_destroy(s.layer);
-    if (s.toplevel != nullptr) xdg_toplevel_destroy(s.toplevel);
-    if (s.shell != nullptr) xdg_surface_destroy(s.shell);
-    if (s.surface != nullptr) wl_surface_destroy(s.surface);
-    FreeBuffers(run, s);
+    DropSurface(run, s);
     if (s.output != nullptr) wl_output_release(s.output);
 }
 
@@ -508,26 +554,39 @@ const wl_pointer_listener PointerListener = {
     OnPointerFrame, OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisSteps, OnPointerAxisSteps};
 
 extern "C" void OnSeatCapabilities(void* data, wl_seat* s, std::uint32_t caps) {
-    auto* run = static_cast<WaylandRun*>(data);
+    auto* seat = static_cast<Seat*>(data);
     const bool hasKeyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
     const bool hasPointer = caps & WL_SEAT_CAPABILITY_POINTER;
-    if (hasKeyboard && run->keyboard == nullptr) {
-        run->keyboard = wl_seat_get_keyboard(s);
-        wl_keyboard_add_listener(run->keyboard, &KeyboardListener, run);
-    } else if (!hasKeyboard && run->keyboard != nullptr) {
-        wl_keyboard_release(run->keyboard);
-        run->keyboard = nullptr;
+    if (hasKeyboard && seat->keyboard == nullptr) {
+        seat->keyboard = wl_seat_get_keyboard(s);
+        wl_keyboard_add_listener(seat->keyboard, &KeyboardListener, seat->run);
+    } else if (!hasKeyboard && seat->keyboard != nullptr) {
+        wl_keyboard_release(seat->keyboard);
+        seat->keyboard = nullptr;
     }
-    if (hasPointer && run->pointer == nullptr) {
-        run->pointer = wl_seat_get_pointer(s);
-        wl_pointer_add_listener(run->pointer, &PointerListener, run);
-    } else if (!hasPointer && run->pointer != nullptr) {
-        wl_pointer_release(run->pointer);
-        run->pointer = nullptr;
+    if (hasPointer && seat->pointer == nullptr) {
+        seat->pointer = wl_seat_get_pointer(s);
+        wl_pointer_add_listener(seat->pointer, &PointerListener, seat->run);
+    } else if (!hasPointer && seat->pointer != nullptr) {
+        wl_pointer_release(seat->pointer);
+        seat->pointer = nullptr;
     }
 }
 extern "C" void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener SeatListener = {OnSeatCapabilities, OnSeatName};
+
+void ReleaseSeat(Seat& seat) {
+    if (seat.pointer != nullptr) wl_pointer_release(seat.pointer);
+    if (seat.keyboard != nullptr) wl_keyboard_release(seat.keyboard);
+    wl_seat_release(seat.seat);
+}
+
+// Whether every seat has a keyboard (and there is a seat): a key is heard however late it comes.
+bool EverySeatHasKeyboard(const WaylandRun& run) {
+    return !run.seats.empty() &&
+           std::all_of(run.seats.begin(), run.seats.end(),
+                       [](const auto& seat) { return seat->keyboard != nullptr; });
+}
 
 // ---------------------------------------------------------------------------------------------
 // The registry
@@ -560,10 +619,14 @@ extern "C" void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
                                                     version, run->layerShellVersion);
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
         run->viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && run->seat == nullptr &&
-               version >= 5) {
-        run->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
-        wl_seat_add_listener(run->seat, &SeatListener, run);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && version >= 5) {
+        auto seat = std::make_unique<Seat>();
+        seat->run = run;
+        seat->name = name;
+        seat->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
+        wl_seat_add_listener(seat->seat, &SeatListener, seat.get());
+        run->seats.push_back(std::move(seat));
+        TakeKeysOfNewSeat(*run);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 3) {
         auto screen = std::make_unique<Screen>();
         screen->run = run;
@@ -581,6 +644,13 @@ extern "C" void OnGlobalRemove(void* data, wl_registry*, std::uint32_t name) {
         if ((*it)->name == name) {
             DestroyScreen(*run, **it);
             run->screens.erase(it);
+            return;
+        }
+    }
+    for (auto it = run->seats.begin(); it != run->seats.end(); ++it) {
+        if ((*it)->name == name) {
+            ReleaseSeat(**it);
+            run->seats.erase(it);
             return;
         }
     }
@@ -751,12 +821,12 @@ void RunFrames(WaylandRun& run, const SaverOptions& options) {
 
         // Until the next frame is due, soon, it only sleeps: the compositor gives back the buffers
         // and asks for the frame meanwhile. Once it is due, or when it is far off, it listens,
-        // until then or, with no screen to take a frame, until one can. It listens too while the
+        // until then or, with no screen to take a frame, until one can. It listens too while a
         // seat has no keyboard: one that comes may be gone again within milliseconds (a virtual
         // keyboard made for one key), and its key is only heard through a keyboard taken at once.
         const std::uint64_t after = NowMicros();
         const std::int64_t due = pace.FrameDueIn(after);
-        const bool listen = !(run.keyboard != nullptr && due > 0 && due <= DeafSleep);
+        const bool listen = !(EverySeatHasKeyboard(run) && due > 0 && due <= DeafSleep);
         if (!Dispatch(run.display, pace.Wait(after, !listen || AnyScreenReady(run)), listen)) {
             run.connectionLost = true;
         }
@@ -766,9 +836,8 @@ void RunFrames(WaylandRun& run, const SaverOptions& options) {
 void Disconnect(WaylandRun& run) {
     for (auto& s : run.screens) DestroyScreen(run, *s);
     run.screens.clear();
-    if (run.pointer != nullptr) wl_pointer_release(run.pointer);
-    if (run.keyboard != nullptr) wl_keyboard_release(run.keyboard);
-    if (run.seat != nullptr) wl_seat_release(run.seat);
+    for (auto& seat : run.seats) ReleaseSeat(*seat);
+    run.seats.clear();
     if (run.shell != nullptr) xdg_wm_base_destroy(run.shell);
     if (run.layerShell != nullptr) {
         if (run.layerShellVersion >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {

@@ -215,13 +215,13 @@ void CheckFraction(const OutputPicture& p, std::int64_t modeWidth, std::int64_t 
     }
 }
 
-void CheckOutput(Values& values, bool narrowed, bool viewporter) {
+void CheckOutput(Values& values, bool narrowed, bool viewporter, bool reachPastEdge) {
     const std::int32_t modeWidth = values.Size(narrowed), modeHeight = values.Size(narrowed);
     const std::int32_t scale = narrowed ? values.Byte() % 8 : values.Any();
     const std::int32_t logicalWidth = values.Size(narrowed);
     const std::int32_t logicalHeight = values.Size(narrowed);
-    const OutputPicture p =
-        PlaceOnOutput(modeWidth, modeHeight, scale, logicalWidth, logicalHeight, viewporter);
+    const OutputPicture p = PlaceOnOutput(modeWidth, modeHeight, scale, logicalWidth, logicalHeight,
+                                          viewporter, reachPastEdge);
     fuzz::Require(p.readoutX == ReadoutInset && p.readoutY == ReadoutInset,
                   "the readout at (10, 10)");
     fuzz::Require(p.width >= 0 && p.height >= 0 && (p.width == 0) == (p.height == 0),
@@ -243,11 +243,13 @@ void CheckOutput(Values& values, bool narrowed, bool viewporter) {
 }  // namespace
 
 // The first byte picks the function (its low two bits), whether the values are narrowed to
-// what X hands over (the next bit) and whether a viewporter is offered (the one after).
+// what X hands over (the next bit), whether a viewporter is offered (the one after) and whether
+// the surface may reach past the output's edge (the next).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Values values(data, size);
     const std::uint8_t choice = values.Byte();
     const bool narrowed = (choice & 4) != 0, viewporter = (choice & 8) != 0;
+    const bool reachPastEdge = (choice & 16) != 0;
     switch (choice & 3) {
         case 0:
             CheckWindow(values, narrowed);
@@ -256,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckRoot(values, narrowed);
             break;
         case 2:
-            CheckOutput(values, narrowed, viewporter);
+            CheckOutput(values, narrowed, viewporter, reachPastEdge);
             break;
         case 3:
             CheckDesk(values, narrowed);

@@ -414,7 +414,7 @@ TEST(PlaceOnOutput, MakesBuffersTheCompositorShowsInTheOutputsPixelsWherePossibl
     for (const OutputCase& c : outputCases) {
         SCOPED_TRACE(c.name);
         const OutputPicture p = PlaceOnOutput(c.modeWidth, c.modeHeight, c.scale, c.logicalWidth,
-                                              c.logicalHeight, c.viewporter);
+                                              c.logicalHeight, c.viewporter, false);
         EXPECT_EQ(p.width, c.want.width);
         EXPECT_EQ(p.height, c.want.height);
         if (p.width == 0) continue;
@@ -433,6 +433,69 @@ TEST(PlaceOnOutput, MakesBuffersTheCompositorShowsInTheOutputsPixelsWherePossibl
     }
 }
 
+TEST(PlaceOnOutput, ReachesPastTheEdgeToCoverAModeThatIsNoMultipleOfTheScale) {
+    // Surfaces that may reach past the output's edge: a unit more where the mode is no multiple
+    // of the scale, the frame still centred on the whole mode; otherwise as for any surface.
+    const OutputCase cases[] = {
+        // 455 x 256 units at scale 3 reach 1365 x 768: the buffers 1368 x 768, the frame at
+        // ((1366 - 480) / 2, (768 - 480) / 2).
+        {"1366 x 768 at scale 3",
+         1366,
+         768,
+         3,
+         455,
+         256,
+         true,
+         {1368, 768, 3, 0, 0, {443, 144, 480, 480, 0, 0}, 10, 10}},
+        // Turned a quarter: 256 x 341 units reach 768 x 1023, the buffers 768 x 1026.
+        {"768 x 1024 at scale 3",
+         768,
+         1024,
+         3,
+         256,
+         341,
+         false,
+         {768, 1026, 3, 0, 0, {144, 272, 480, 480, 0, 0}, 10, 10}},
+        {"1024 x 768 at scale 3, both ways",
+         1024,
+         768,
+         3,
+         341,
+         256,
+         true,
+         {1026, 768, 3, 0, 0, {272, 144, 480, 480, 0, 0}, 10, 10}},
+        {"1920 x 1080 at scale 2, a multiple",
+         1920,
+         1080,
+         2,
+         960,
+         540,
+         true,
+         {1920, 1080, 2, 0, 0, {720, 300, 480, 480, 0, 0}, 10, 10}},
+        {"a surface smaller than the output by a unit and more",
+         1920,
+         1080,
+         2,
+         900,
+         500,
+         true,
+         {1800, 1000, 2, 0, 0, {660, 260, 480, 480, 0, 0}, 10, 10}},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutputPicture p = PlaceOnOutput(c.modeWidth, c.modeHeight, c.scale, c.logicalWidth,
+                                              c.logicalHeight, c.viewporter, true);
+        EXPECT_EQ(p.width, c.want.width);
+        EXPECT_EQ(p.height, c.want.height);
+        EXPECT_EQ(p.scale, c.want.scale);
+        EXPECT_EQ(p.viewWidth, 0);
+        ScreenLayout layout = {};
+        layout.blitCount = 1;
+        layout.blits[0] = p.blit;
+        ExpectBlits(layout, {c.want.blit});
+    }
+}
+
 TEST(PlaceOnOutput, ScalesDownByTheSmallestWholeFractionThatFits) {
     // Against the plain search, one fraction after another, on outputs where it is short.
     const std::int64_t sides[] = {1,    480,   5792,  5793,    7680,
@@ -441,9 +504,9 @@ TEST(PlaceOnOutput, ScalesDownByTheSmallestWholeFractionThatFits) {
         for (const std::int64_t h : sides) {
             std::int64_t k = 1;
             while (((w + k - 1) / k) * ((h + k - 1) / k) > MaxOutputBufferBytes / 4) ++k;
-            const OutputPicture p =
-                PlaceOnOutput(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 1,
-                              static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), true);
+            const OutputPicture p = PlaceOnOutput(
+                static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 1,
+                static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), true, false);
             EXPECT_EQ(p.width, (w + k - 1) / k) << w << " x " << h;
             EXPECT_EQ(p.height, (h + k - 1) / k) << w << " x " << h;
         }

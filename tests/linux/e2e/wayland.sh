@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Linux saver on Wayland, in a headless compositor of its own (sway, run as an unprivileged
 # user since it refuses root) with outputs of different sizes: a still frame equal to
-# render-frames' on each output, an output added while it runs, an output scaled 2x, scales the
-# mode is no multiple of and fractional ones over another client's window, outputs too large for
-# a buffer in their own pixels, a frame after frames equal to render-frames' with nothing left of
-# an older one, SIGTERM ten times, a key from a virtual keyboard (with another keyboard on the
-# seat and without), the compositor closing its surface or going away, memory over many frames,
-# and the README's swayidle lines starting it on idleness and ending it on resume. Screenshots are
-# taken an output at a time (grim -o).
+# render-frames' on each output, no frames for a window the compositor does not show (counted from
+# the saver's protocol log) while the other output's go on, an output added while it runs, an
+# output scaled 2x, scales the mode is no multiple of (the overlay still covering the whole output)
+# and fractional ones over another client's window, outputs too large for a buffer in their own
+# pixels, a frame after frames equal to render-frames' with nothing left of an older one, SIGTERM
+# ten times, a key from a virtual keyboard (with another keyboard on the seat and without, and on
+# a seat that comes while it runs), the compositor closing its surface or going away, memory over
+# many frames, and the README's swayidle lines starting it on idleness and ending it on resume.
+# Screenshots are taken an output at a time (grim -o).
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
@@ -15,7 +17,7 @@ cd "$(dirname "$0")/../../.."
 trap stop_sway EXIT
 
 # Waits up to $2 seconds for HEADLESS-1, the first output, to show exactly picture $1, read in its
-# own pixels (differing pixels left in picture_diff); on the overlay layer, only the part its
+# own pixels (differing pixels left in picture_diff); where it is set, only the part its
 # surface covers (first_output_cut, WIDTHxHEIGHT from the top left).
 wait_for_first_output() {
     local expected="$RUN_DIR/expected-cut.png"
@@ -35,9 +37,13 @@ first_output_shot() {
             ${first_output_cut:+-crop "$first_output_cut+0+0" +repage} "$1"
 }
 
-# The part of a W x H mode ($1, $2) at scale $3 that a surface of the output's whole size in its
-# units covers: a mode that is no multiple of the scale leaves its last column or row out, which a
-# full-screen window's compositor blacks out and an overlay's shows as it was.
+# The part of a W x H mode ($1, $2) at fractional scale $3 that a surface of the output's whole
+# size in its units covers: a mode that is no multiple of the scale leaves its last column or row
+# out, which a full-screen window's compositor blacks out and an overlay's shows as it was. (At an
+# integer scale the overlay reaches a unit past the edge and covers it all; at a fractional one
+# sway tells the client neither the scale nor the fractional size, only whole units and the
+# integer scale above it, so a surface made larger would be drawn larger where the scale divides
+# the mode, and the frame no longer exact.)
 covered_by_surface() {
     awk -v w="$1" -v h="$2" -v s="$3" 'BEGIN { printf "%dx%d", int(int(w / s) * s), int(int(h / s) * s) }'
 }
@@ -137,6 +143,58 @@ check_stopped_run() {
         test "$(differing_pixels "$RUN_DIR/$2-1.png" "$RUN_DIR/expected-$2.png")" = 0
 }
 
+# The saver started with its side of the protocol logged (WAYLAND_DEBUG=client) in saver_debug.
+saver_debug="$RUN_DIR/saver.debug"
+start_logged_saver() {
+    WAYLAND_DEBUG=client "$SAVER" "$@" >>"$RUN_DIR/saver.log" 2>"$saver_debug" &
+    saver_pid=$!
+}
+# The buffers committed so far to the saver's surface on each output named (one count a name, on
+# one line), by its protocol log: a surface is on the output that its role's request names
+# (set_fullscreen, get_layer_surface), an output named as it told the saver.
+commits_on() {
+    awk -v names="$*" '
+        function id(kind) { return match($0, kind "@[0-9]+") ? substr($0, RSTART, RLENGTH) : "" }
+        / wl_output@[0-9]+\.name\("/ { split($0, quoted, "\""); name[id("wl_output")] = quoted[2] }
+        /\.get_xdg_surface\(/ { surface_of[id("xdg_surface")] = id("wl_surface") }
+        /\.get_toplevel\(/ { shell_of[id("xdg_toplevel")] = id("xdg_surface") }
+        /\.set_fullscreen\(wl_output/ { on[surface_of[shell_of[id("xdg_toplevel")]]] = name[id("wl_output")] }
+        /\.get_layer_surface\(/ { on[id("wl_surface")] = name[id("wl_output")] }
+        /wl_surface@[0-9]+\.commit\(\)/ { count[on[id("wl_surface")]]++ }
+        END { n = split(names, list, " "); for (k = 1; k <= n; k++) printf "%d%s", count[list[k]], k < n ? " " : "\n" }
+    ' "$saver_debug"
+}
+# The saver's CPU time so far in clock ticks, and the times it has gone to sleep and woken.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$saver_pid/stat"; }
+wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$saver_pid/status"; }
+# Over two seconds, the commits to the surfaces on the outputs named (commits_counted, one count a
+# name), the saver's CPU time in clock ticks (ticks_counted) and its wake-ups (wakeups_counted).
+count_two_seconds() {
+    local commits ticks woken k before=()
+    read -r -a before <<<"$(commits_on "$@")"
+    ticks=$(cpu_ticks) woken=$(wakeups)
+    sleep 2
+    read -r -a commits <<<"$(commits_on "$@")"
+    ticks_counted=$(($(cpu_ticks) - ticks)) wakeups_counted=$(($(wakeups) - woken))
+    commits_counted=
+    for k in "${!commits[@]}"; do commits_counted+="${commits_counted:+ }$((commits[k] - before[k]))"; done
+}
+# Whether no buffer has been committed to output $1's surface for a third of a second.
+commits_stopped() {
+    local before
+    before=$(commits_on "$1")
+    sleep 0.3
+    [ "$(commits_on "$1")" = "$before" ]
+}
+# Whether a buffer has been committed to output $1's surface since there were $2.
+commits_since() { [ "$(commits_on "$1")" -gt "$2" ]; }
+# Hides the saver's full-screen window on HEADLESS-1 behind another workspace ("hide"), or shows
+# it again ("show").
+window_on_first_output() {
+    swaymsg focus output HEADLESS-1 >/dev/null
+    if [ "$1" = hide ]; then swaymsg workspace 9 >/dev/null; else swaymsg workspace back_and_forth >/dev/null; fi
+}
+
 check "sway runs headless" start_sway
 
 # On its only output the frames are drawn straight into the buffer the compositor gave back, which
@@ -145,8 +203,51 @@ check "sway runs headless" start_sway
 check_stopped_run "alone on one output, drawn into its buffers" alone
 kill -CONT "$saver_pid"
 stop_saver
+
+# Frames are built only for a screen the compositor asks a frame for, which sway does for no
+# surface it does not draw: a full-screen window behind another workspace gets no frames, and
+# with it on the only output, the saver builds none and sleeps without waking; shown again, its
+# frames go on at once. (Debian's sway 1.7 cannot turn a headless output off: "dpms off" and
+# "disable" fail there, and the output goes on drawing.)
+start_logged_saver -wayland-role fullscreen
+check "paced: the full-screen window's frames go on on HEADLESS-1" frames_go_on HEADLESS-1
+window_on_first_output hide
+check "paced: hidden behind another workspace, no more commits to it" wait_until 5 commits_stopped HEADLESS-1
+count_two_seconds HEADLESS-1
+report "paced, hidden on the only output, over 2 s: $commits_counted frames committed," \
+    "$ticks_counted clock ticks of CPU time, $wakeups_counted wake-ups"
+expect "paced: hidden on the only output, frames committed in 2 s" "$commits_counted" 0
+expect "paced: and the saver never wakes" "$wakeups_counted" 0
+commits_before=$(commits_on HEADLESS-1)
+window_on_first_output show
+check "paced: shown again, its frames go on at once" wait_until 2 commits_since HEADLESS-1 "$commits_before"
+count_two_seconds HEADLESS-1
+report "paced, shown again: $((commits_counted / 2)) frames committed a second"
+check "paced: and HEADLESS-1 shows moving frames" frames_go_on HEADLESS-1
+stop_saver
 swaymsg create_output >/dev/null
 swaymsg output HEADLESS-2 resolution 1024x768 position 800 0 >/dev/null
+
+# With a second output, the window hidden on the first gets no frames and the other goes on.
+start_logged_saver -wayland-role fullscreen
+check "paced, two outputs: frames go on on both" eval 'frames_go_on HEADLESS-1 && frames_go_on HEADLESS-2'
+window_on_first_output hide
+check "paced, two outputs: HEADLESS-1 hidden, no more commits to it" wait_until 5 commits_stopped HEADLESS-1
+count_two_seconds HEADLESS-1 HEADLESS-2
+read -r hidden_commits other_commits <<<"$commits_counted"
+report "paced, HEADLESS-1 hidden beside HEADLESS-2, frames committed a second:" \
+    "$((hidden_commits / 2)) and $((other_commits / 2))"
+expect "paced, two outputs: HEADLESS-1 hidden, frames committed to it in 2 s" "$hidden_commits" 0
+check "paced, two outputs: meanwhile frames go on on HEADLESS-2" frames_go_on HEADLESS-2
+commits_before=$(commits_on HEADLESS-1)
+window_on_first_output show
+check "paced, two outputs: HEADLESS-1 shown again, its frames go on at once" \
+    wait_until 2 commits_since HEADLESS-1 "$commits_before"
+count_two_seconds HEADLESS-1 HEADLESS-2
+report "paced, HEADLESS-1 shown again beside HEADLESS-2, frames committed a second:" \
+    "$(awk '{ print $1 / 2, "and", $2 / 2 }' <<<"$commits_counted")"
+check "paced, two outputs: HEADLESS-1 shows moving frames again" frames_go_on HEADLESS-1
+stop_saver
 
 # A still frame, exactly render-frames' on each output.
 expected_window 800 600 2100 5000 5000 "$RUN_DIR/expected-800.png"
@@ -230,8 +331,8 @@ stop_saver
 
 # Over another client's window, HEADLESS-1 scaled by 3 with modes that are no multiple of 3, and
 # by 1.5 where the output's size in the surface's units is whole, shows render-frames' frame in
-# its own pixels exactly, nothing of the window left, in either role; on the overlay layer, what
-# its surface covers.
+# its own pixels exactly, black all around it to every edge, nothing of the window left, in either
+# role.
 swaymsg focus output HEADLESS-1 >/dev/null
 "$WAYLAND_WINDOW" >>"$RUN_DIR/wayland-window.log" 2>&1 &
 wayland_window_pid=$!
@@ -240,14 +341,12 @@ for role in fullscreen overlay; do
     start_saver -still -frame 2100 -ticks 5000 -wayland-role "$role"
     for output_case in "1024x768 3" "1366x768 3" "1920x1080 1.5"; do
         read -r mode scale <<<"$output_case"
-        [ "$role" = fullscreen ] || first_output_cut=$(covered_by_surface "${mode%x*}" "${mode#*x}" "$scale")
         swaymsg output HEADLESS-1 resolution "$mode" scale "$scale" >/dev/null
         expected_window "${mode%x*}" "${mode#*x}" 2100 5000 5000 "$RUN_DIR/expected-$mode.png"
         check "$role: HEADLESS-1 at $mode, scale $scale: render-frames' frame exactly, over the window" \
             wait_for_first_output "$RUN_DIR/expected-$mode.png" 10
     done
     # Turned a quarter, the mode's sides swap: 768 x 1024 at scale 3.
-    [ "$role" = fullscreen ] || first_output_cut=$(covered_by_surface 768 1024 3)
     swaymsg output HEADLESS-1 resolution 1024x768 scale 3 transform 90 >/dev/null
     first_output_turn=90
     expected_window 768 1024 2100 5000 5000 "$RUN_DIR/expected-768x1024.png"
@@ -357,6 +456,18 @@ expect "a key beside a keyboard held: exit code 0" "$saver_exit" 0
 stop_saver
 kill "$held_keyboard_pid" 2>/dev/null
 wait "$held_keyboard_pid" 2>/dev/null
+# A seat that comes while the saver runs (sway makes one when a command names it): a key from a
+# virtual keyboard on it (wtype's is on the newest seat) ends the saver too, in either role.
+late_seat=0
+for role in overlay fullscreen; do
+    start_saver -wayland-role "$role"
+    check "$role: the saver shows before the seat comes" wait_until 5 output_shows_cloud HEADLESS-1
+    late_seat=$((late_seat + 1))
+    swaymsg seat "late$late_seat" fallback false >/dev/null
+    check "$role: a key on a seat that came while it runs ends it" press_until_gone
+    expect "$role: a key on a late seat: exit code 0" "$saver_exit" 0
+    stop_saver
+done
 start_saver -wayland-role fullscreen
 sleep 1
 swaymsg '[app_id="pellinscr"] kill' >/dev/null

@@ -5,7 +5,9 @@
 # seat and no xdg-shell: with --command one saver for both outputs, with --command-each one per
 # output, named in SWAYLOCK_PLUGIN_OUTPUT_NAME. Each output shows render-frames' frame exactly, the
 # moving frames go on, and unlocking (SIGUSR1 to the locker) ends the saver with status 0 and
-# nothing said. The time from the saver's start to its first frame committed is reported.
+# nothing said. The time from the saver's start to its first frame committed is reported. An
+# output taken away (unplugged) behind the lock closes the saver's surface there: the savers run
+# on, none started again, and unlocking ends them.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
@@ -81,7 +83,8 @@ exits_noted() { [ "$(ls "$runtime"/saver-*.exit 2>/dev/null | wc -l)" = "$1" ]; 
 exits_noted_at_least() { [ "$(ls "$runtime"/saver-*.exit 2>/dev/null | wc -l)" -ge "$1" ]; }
 
 # Milliseconds from each saver's start to its first buffer committed (the commit after the first
-# attach in its log, whose stamps are the wall clock's microseconds, cut to 32 bits, in ms).
+# attach in its log, whose stamps are the wall clock's microseconds, cut to 32 bits, in ms, padded
+# on the left to seven digits before the point).
 first_frame_ms() {
     local log start
     for log in "$runtime"/saver-*.debug; do
@@ -89,7 +92,7 @@ first_frame_ms() {
         awk -v start="$start" '
             /wl_surface@[0-9]+\.attach\(wl_buffer/ { attached = 1 }
             attached && /wl_surface@[0-9]+\.commit\(\)/ {
-                stamp = substr($1, 2) + 0
+                stamp = substr($0, 2, index($0, "]") - 2) + 0
                 begun = (start % 4294967296) / 1000
                 ms = stamp - begun
                 if (ms < 0) ms += 4294967.296
@@ -198,6 +201,34 @@ swaymsg output HEADLESS-2 unplug >/dev/null
 check "HEADLESS-2 unplugged, frames go on on HEADLESS-1" frames_go_on HEADLESS-1
 check "and the saver still runs" saver_running
 stop_saver
+
+# Behind the lock, an output taken away: the locker closes the saver's layer surface there, and
+# then takes the output's global away. The saver lets that surface go and runs on, on the other
+# output (--command) or with no surface left (--command-each, the saver of that output): none ends,
+# which the locker would answer by starting it again. Unlocked, each ends with status 0.
+# The names of the outputs other than HEADLESS-1, one a line.
+other_outputs() { swaymsg -t get_outputs | sed -n 's/.*"name": "\(HEADLESS-[0-9]*\)".*/\1/p' | grep -vx HEADLESS-1; }
+surface_closed() { grep -q 'zwlr_layer_surface_v1@[0-9]*\.closed()' "$runtime"/saver-*.debug; }
+savers_started() { ls "$runtime"/saver-*.start | wc -l; }
+for mode in --command --command-each; do
+    swaymsg create_output >/dev/null
+    added=$(other_outputs | head -1)
+    swaymsg output "$added" resolution 1024x768 position 800 0 >/dev/null
+    saver_script
+    start_locker "$mode" "$runtime/saver"
+    savers=1
+    [ "$mode" = --command ] || savers=2
+    check "$mode, an output taken away: the locker starts $savers saver(s)" wait_until 10 savers_count_is "$savers"
+    check "$mode: frames go on on $added behind the lock" frames_go_on "$added"
+    swaymsg output "$added" unplug >/dev/null
+    check "$mode: $added unplugged, the locker closes the saver's surface there" wait_until 5 surface_closed
+    check "$mode: frames go on on HEADLESS-1" frames_go_on HEADLESS-1
+    check "$mode: no saver has ended" exits_noted 0
+    expect "$mode: savers started, none again" "$(savers_started)" "$savers"
+    check "$mode: unlocking ends the locker and the savers" unlock
+    check "$mode: their exits noted" wait_until 5 exits_noted "$savers"
+    expect "$mode: their exit status" "$(saver_exits)" "$([ $savers = 1 ] && echo '0 ' || echo '0 0 ')"
+done
 
 stop_sway
 finish
