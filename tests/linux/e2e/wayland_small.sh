@@ -3,9 +3,10 @@
 # unprivileged user in a runtime folder of its own: weston (GL on the software rasteriser, the
 # full-screen window: no layer shell there), the phone's phoc (wlroots, the overlay layer) on two
 # outputs of different sizes, and the kiosk cage (wlroots, every window over its whole desk of two
-# outputs). On each: the still frame equal to render-frames' on every output, the moving frames
-# going on with the cloud shown, and SIGTERM ending it with exit code 0 (none of them has a
-# keyboard on its seat headless). Screenshots: weston-screenshooter on weston, grim on the others.
+# outputs). On each: the still frame equal to render-frames' on every output, and again with the
+# readout, kept through the new readouts that show it from either buffer; the moving frames going
+# on with the cloud shown; and SIGTERM ending it with exit code 0 (none of them has a keyboard on
+# its seat headless). Screenshots: weston-screenshooter on weston, grim on the others.
 # Left out, as their screenshots do not show what the output shows: weston's pixman renderer,
 # whose shots take the pixels' unused fourth byte (0 in the saver's buffers) for alpha, and a
 # full-screen window of the output's size on phoc or on cage's single output, which they scan out
@@ -86,6 +87,23 @@ shoot() {
 # Waits up to $3 seconds for output $1 to show exactly picture $2.
 wait_for_screen() { wait_for_shot "$3" "$2" "$RUN_DIR/shot-$1.png" shoot "$1"; }
 
+# A screenshot of output $1 into $2 with the readout's box at the top left blacked out.
+shoot_around_readout() {
+    shoot "$1" "$2" && convert "$2" -fill black -draw 'rectangle 10,10 109,39' "$2"
+}
+
+# Whether each output of $1 ("name:picture" each) shows its picture exactly, but for the readout's
+# box, in every shot for two seconds: four new readouts, each shown from the other buffer.
+frame_kept_through_readouts() {
+    local deadline=$((${EPOCHREALTIME//[!0-9]/} + 2000000)) screen
+    while [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ]; do
+        for screen in $1; do
+            shot_shows "${screen#*:}" "$RUN_DIR/kept-${screen%%:*}.png" shoot_around_readout \
+                "${screen%%:*}" || return 1
+        done
+    done
+}
+
 # Whether output $1 shows another picture than the one in $2, in a new screenshot $3.
 screen_changed() { shoot "$1" "$3" 2>/dev/null && [ "$(differing_pixels "$2" "$3")" != 0 ]; }
 
@@ -109,6 +127,37 @@ screen_shows_cloud() {
             -format '%[fx:maxima]' info:)" = 0 ]
 }
 
+# With the readout, the still frame is shown again from either buffer at each new readout: started
+# by command $3, every output of $2 ("name:WIDTHxHEIGHT" each) must show it exactly, but for the
+# readout's box, and keep it through the readouts that follow; $1 names the case. The readout is
+# looked for on the outputs unless $4 is "readout-hidden".
+check_still_with_readout() {
+    local case=$1 screen name kept=
+    "$3" -still -fps -frame 2100 -ticks 5000
+    for screen in $2; do
+        name=${screen%%:*}
+        kept+=" $name:$RUN_DIR/expected-$case-$name.png"
+        check "$case: with the readout, $name shows the still frame exactly" \
+            wait_for_shot 10 "$RUN_DIR/expected-$case-$name.png" "$RUN_DIR/shot-$name.png" \
+            shoot_around_readout "$name"
+    done
+    [ "${4:-}" = readout-hidden ] ||
+        check "$case: the readout shows, dark green at the top left of an output" \
+            wait_until 5 readout_on_one_of "$2"
+    check "$case: and the frame is kept on every output through the readouts that follow" \
+        frame_kept_through_readouts "$kept"
+}
+
+# Whether one of the outputs of $1 ("name:..." each) shows the readout at its top left.
+readout_on_one_of() {
+    local screen
+    for screen in $1; do
+        shoot "${screen%%:*}" "$RUN_DIR/readout.png" && readout_is_dark_green "$RUN_DIR/readout.png" 10 10 &&
+            return 0
+    done
+    return 1
+}
+
 # Checks the still frame, the moving frames and SIGTERM on the running compositor, whose screens
 # are named in $2 ("name:WIDTHxHEIGHT" each), the saver started by start_saver; $1 names the case.
 check_saver_on() {
@@ -123,6 +172,8 @@ check_saver_on() {
         check "$case: $name (${screen#*:}) shows render-frames' still frame exactly, centred" \
             wait_for_screen "$name" "$RUN_DIR/expected-$case-$name.png" 10
     done
+    stop_saver
+    check_still_with_readout "$case" "$2" start_saver
     stop_saver
     start_saver
     for screen in $2; do
@@ -163,10 +214,13 @@ cage_saver_pid() {
 # Whether the saver has written its exit code, $1.
 cage_saver_exited_with() { [ "$(cat "$runtime/exit" 2>/dev/null)" = "$1" ]; }
 
-expected_window 2560 720 2100 5000 5000 "$RUN_DIR/expected-cage.png"
+expected_window 2560 720 2100 5000 5000 "$RUN_DIR/expected-cage-desk.png"
 check "cage runs the still saver headless with two outputs" cage_saver -still -frame 2100 -ticks 5000
 check "cage: the desk shows render-frames' still frame exactly, centred on it" \
-    wait_for_screen desk "$RUN_DIR/expected-cage.png" 10
+    wait_for_screen desk "$RUN_DIR/expected-cage-desk.png" 10
+stop_compositor
+# The readout is drawn on the first output's window, which may lie under the other.
+check_still_with_readout cage "desk:2560x720" cage_saver readout-hidden
 stop_compositor
 check "cage runs the moving saver" cage_saver
 for output in HEADLESS-1 HEADLESS-2; do
