@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The Linux saver on the desktops' own compositors, headless, each run as an unprivileged user with
-# a runtime folder and session bus of its own: KDE's KWin 5.27 (two virtual outputs of different sizes;
-# the saver on its overlay layer) and GNOME Shell 43 (two virtual monitors of different sizes, on mutter, which
-# has no layer shell: the saver's full-screen windows). On each: render-frames' still frame exactly
-# on every output, above another client's full-screen window; the moving frames on every output; a
-# key ending it (KWin's fake input, mutter's remote desktop); and the README's lines for that
+# The Linux saver on the desktops' own compositors, headless, each run as an unprivileged user
+# with a runtime folder and session bus of its own: KDE's KWin 5.27 (two virtual outputs of
+# different sizes; the saver on its overlay layer) and GNOME Shell 43 (two virtual monitors of
+# different sizes, on mutter, which has no layer shell: the saver's full-screen windows). On each:
+# render-frames' still frame exactly on every output, above another client's full-screen window;
+# the moving frames on every output; a key ending it (KWin's fake input, mutter's remote desktop),
+# and on KWin its closing the saver's surfaces, in either role; and the README's lines for that
 # desktop starting it on idleness and ending it on input. Screenshots through each compositor's
 # own D-Bus call (tests/linux/e2e/desktop_bus.py).
 set -uo pipefail
@@ -21,16 +22,14 @@ runtimes=()  # every runtime folder made, for the last check
 
 # Runs a command as the compositor's user, on its runtime folder, display and session bus; in the
 # background (as_user_bg, output to log $1) with the process left in user_pid, runuser's, which
-# ends the command when it is ended.
-as_user() {
-    runuser -u nobody -- env -i XDG_RUNTIME_DIR="$runtime" HOME="$runtime" PATH="$PATH" \
-        WAYLAND_DISPLAY=wayland-1 DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" "$@"
-}
+# ends the command when it is ended. Both set the environment user_environment, made with the
+# runtime folder.
+user_environment=()
+as_user() { runuser -u nobody -- env -i "${user_environment[@]}" "$@"; }
 as_user_bg() {
     local log=$1
     shift
-    runuser -u nobody -- env -i XDG_RUNTIME_DIR="$runtime" HOME="$runtime" PATH="$PATH" \
-        WAYLAND_DISPLAY=wayland-1 DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" "$@" >>"$log" 2>&1 &
+    runuser -u nobody -- env -i "${user_environment[@]}" "$@" >>"$log" 2>&1 &
     user_pid=$!
 }
 end_user_bg() { kill "$user_pid" 2>/dev/null; wait "$user_pid" 2>/dev/null; user_pid=; }
@@ -66,6 +65,8 @@ make_runtime() {
     runtimes+=("$runtime")
     chown nobody "$runtime"
     chmod 700 "$runtime"
+    user_environment=(XDG_RUNTIME_DIR="$runtime" HOME="$runtime" PATH="$PATH" WAYLAND_DISPLAY=wayland-1
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
     start_bus session "$runtime/bus"
     export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-1
     unset DISPLAY
@@ -175,6 +176,20 @@ start_kwin() {
     wait_until 30 kwin_ready && as_user "$KWIN_CONTROL" turn Virtual-1 >>"$RUN_DIR/kwin-control.log" 2>&1
 }
 
+# KWin closes every window it has, as its window menu's Close does: a script of its own, run over
+# its Scripting call.
+kwin_script=0
+kwin_close_all() {
+    local name="close-$((kwin_script += 1))"
+    echo 'workspace.clientList().forEach(function (window) { window.closeWindow(); });' \
+        >"$runtime/$name.js"
+    chmod 644 "$runtime/$name.js"
+    as_user gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.loadScript "$runtime/$name.js" "$name" >/dev/null &&
+        as_user gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+            --method org.kde.kwin.Scripting.start >/dev/null
+}
+
 # Whether the saver has ended; while it runs, a key is pressed, again and again until it ends, for
 # the compositor gives the keyboard to its surface once that is mapped.
 ended_after_kwin_key() {
@@ -190,6 +205,19 @@ if [ -n "$runtime" ] && kwin_ready; then
     wait_saver_exit 1
     expect "a key: exit code 0" "$saver_exit" 0
     stop_saver
+
+    # Either role, shown exactly on both outputs, ends when KWin closes its surfaces.
+    for role in fullscreen overlay; do
+        start_saver -still -frame 2100 -ticks 5000 -wayland-role "$role"
+        for output in Virtual-0 Virtual-1; do
+            check "$role: $output shows render-frames' frame exactly" \
+                wait_for_shot 10 "$RUN_DIR/expected-$output.png" "$RUN_DIR/shot-$output.png" kwin_shot "$output"
+        done
+        kwin_close_all
+        check "$role: KWin closing its surfaces ends it" wait_saver_exit 5
+        expect "$role: closed by KWin, exit code 0" "$saver_exit" 0
+        stop_saver
+    done
 
     # The README's swayidle line, as it stands but for the saver's path and a timeout of 2 s: KWin
     # has the idle protocol swayidle speaks. Idle, swayidle starts the saver; a key runs the resume
@@ -231,10 +259,13 @@ gnome_ready() { gnome_shot Meta-0 "$RUN_DIR/ready.png" 2>/dev/null; }
 # monitors: Meta-0 at 800 x 600 and Meta-1 at 1024 x 768. It wants a system bus (its login,
 # accounts and network services, none of which need be there): one of its own. It starts with the
 # overview shown, as after a login; that is put away as a user does, through the property the Shell
-# offers for it.
+# offers for it. Without its display manager it cannot lock, and says so once in a notification
+# above every window, full-screen ones too; the mark it leaves once it has said so is left first.
 start_gnome() {
     make_runtime
     start_bus system "$runtime/system_bus"
+    as_user mkdir -p "$runtime/.local/share/gnome-shell"
+    as_user touch "$runtime/.local/share/gnome-shell/lock-warning-shown"
     as_user_bg "$RUN_DIR/gnome-shell.log" env DBUS_SYSTEM_BUS_ADDRESS="unix:path=$runtime/system_bus" \
         NO_AT_BRIDGE=1 gnome-shell --headless --wayland --no-x11 --wayland-display wayland-1 \
         --virtual-monitor 800x600 --virtual-monitor 1024x768
