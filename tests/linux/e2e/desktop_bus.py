@@ -1,6 +1,7 @@
 # The end-to-end runs' calls to KWin and GNOME Shell on their session bus, run as the user the
 # compositor runs as, DBUS_SESSION_BUS_ADDRESS pointing at its bus:
-#   kwin-shot OUTPUT      a screenshot of one output (ScreenShot2), as PPM on standard output
+#   kwin-shot OUTPUT      a screenshot of one output in its own pixels (ScreenShot2), as PPM on
+#                         standard output
 #   gnome-shot MONITOR    a screenshot of one monitor (the Shell's Screenshot, which answers only
 #                         the screenshot tool's name: this owns it), as PNG on standard output
 #   gnome-keys            the key A pressed and released every fifth of a second, for up to 30 s
@@ -19,7 +20,9 @@ def kwin_shot(bus, output):
     shots = bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2")
     read_end, write_end = os.pipe()
     # KWin writes the pixels into the pipe after it has answered.
-    info = shots.CaptureScreen(output, dbus.Dictionary({}, signature="sv"),
+    # In the output's own pixels, not its size in the surfaces' units.
+    options = dbus.Dictionary({"native-resolution": True}, signature="sv")
+    info = shots.CaptureScreen(output, options,
                                dbus.types.UnixFd(write_end),
                                dbus_interface="org.kde.KWin.ScreenShot2")
     os.close(write_end)

@@ -5,12 +5,14 @@
 //                             remote-control program does: its seat has no virtual keyboard
 //   kwin-control turn OUTPUT  turns the output a quarter (its sides swap), as the display settings
 //                             do: its virtual outputs all have one size
+//   kwin-control scale OUTPUT FACTOR   scales the output by FACTOR (1.5, say)
 // Exits 1, saying why, when the protocol is not offered or the change is refused.
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -85,7 +87,9 @@ int PressKey(wl_display* display) {
     return wl_display_roundtrip(display) >= 0 ? 0 : 1;
 }
 
-int Turn(wl_display* display, const char* output) {
+// Turns the output a quarter, or with a scale given, scales it by that; 0 once the compositor has
+// applied the change.
+int ChangeOutput(wl_display* display, const char* output, const char* scale) {
     if (management == nullptr) {
         std::fprintf(stderr, "kwin-control: the compositor offers no output management\n");
         return 1;
@@ -96,11 +100,16 @@ int Turn(wl_display* display, const char* output) {
         kde_output_configuration_v2* configuration =
             kde_output_management_v2_create_configuration(management);
         kde_output_configuration_v2_add_listener(configuration, &ConfigurationListener, nullptr);
-        kde_output_configuration_v2_transform(configuration, d->device, WL_OUTPUT_TRANSFORM_90);
+        if (scale != nullptr) {
+            kde_output_configuration_v2_scale(configuration, d->device,
+                                              wl_fixed_from_double(std::strtod(scale, nullptr)));
+        } else {
+            kde_output_configuration_v2_transform(configuration, d->device, WL_OUTPUT_TRANSFORM_90);
+        }
         kde_output_configuration_v2_apply(configuration);
         while (outcome < 0 && wl_display_dispatch(display) >= 0) {
         }
-        if (outcome != 0) std::fprintf(stderr, "kwin-control: the compositor refused the turn\n");
+        if (outcome != 0) std::fprintf(stderr, "kwin-control: the compositor refused the change\n");
         return outcome == 0 ? 0 : 1;
     }
     std::fprintf(stderr, "kwin-control: no output %s\n", output);
@@ -112,8 +121,11 @@ int Turn(wl_display* display, const char* output) {
 int main(int argc, char** argv) {
     const bool key = argc == 2 && std::strcmp(argv[1], "key") == 0;
     const bool turn = argc == 3 && std::strcmp(argv[1], "turn") == 0;
-    if (!key && !turn) {
-        std::fprintf(stderr, "usage: kwin-control key | kwin-control turn OUTPUT\n");
+    const bool scale = argc == 4 && std::strcmp(argv[1], "scale") == 0;
+    if (!key && !turn && !scale) {
+        std::fprintf(stderr,
+                     "usage: kwin-control key | kwin-control turn OUTPUT | kwin-control scale "
+                     "OUTPUT FACTOR\n");
         return 2;
     }
     wl_display* display = wl_display_connect(nullptr);
@@ -124,7 +136,8 @@ int main(int argc, char** argv) {
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &RegistryListener, nullptr);
     wl_display_roundtrip(display);
-    const int status = key ? PressKey(display) : Turn(display, argv[2]);
+    const int status =
+        key ? PressKey(display) : ChangeOutput(display, argv[2], scale ? argv[3] : nullptr);
     wl_display_disconnect(display);
     return status;
 }

@@ -4,10 +4,10 @@
 # different sizes; the saver on its overlay layer) and GNOME Shell 43 (two virtual monitors of
 # different sizes, on mutter, which has no layer shell: the saver's full-screen windows). On each:
 # render-frames' still frame exactly on every output, above another client's full-screen window;
-# the moving frames on every output; a key ending it (KWin's fake input, mutter's remote desktop),
-# and on KWin its closing the saver's surfaces, in either role; and the README's lines for that
-# desktop starting it on idleness and ending it on input. Screenshots through each compositor's
-# own D-Bus call (tests/linux/e2e/desktop_bus.py).
+# the moving frames on every output; a key ending it (KWin's fake input, mutter's remote desktop);
+# and the README's lines for that desktop starting it on idleness and ending it on input. On KWin
+# also either role exactly, at scales 2 and 1.25 too, and KWin closing its surfaces ending it.
+# Screenshots through each compositor's own D-Bus call (tests/linux/e2e/desktop_bus.py).
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
@@ -206,13 +206,21 @@ if [ -n "$runtime" ] && kwin_ready; then
     expect "a key: exit code 0" "$saver_exit" 0
     stop_saver
 
-    # Either role, shown exactly on both outputs, ends when KWin closes its surfaces.
+    # Either role, shown exactly on both outputs, also scaled, ends when KWin closes its surfaces.
     for role in fullscreen overlay; do
         start_saver -still -frame 2100 -ticks 5000 -wayland-role "$role"
         for output in Virtual-0 Virtual-1; do
             check "$role: $output shows render-frames' frame exactly" \
                 wait_for_shot 10 "$RUN_DIR/expected-$output.png" "$RUN_DIR/shot-$output.png" kwin_shot "$output"
         done
+        # Scaled, whole and fractional, the output keeps the frame unscaled in its own pixels. (At
+        # 1.5, 682.67 units across, KWin's screenshot is 1025 pixels wide: not comparable.)
+        for scale in 2 1.25; do
+            as_user "$KWIN_CONTROL" scale Virtual-0 "$scale" >>"$RUN_DIR/kwin-control.log" 2>&1
+            check "$role: Virtual-0 at scale $scale shows render-frames' frame exactly in its pixels" \
+                wait_for_shot 10 "$RUN_DIR/expected-Virtual-0.png" "$RUN_DIR/shot-Virtual-0.png" kwin_shot Virtual-0
+        done
+        as_user "$KWIN_CONTROL" scale Virtual-0 1 >>"$RUN_DIR/kwin-control.log" 2>&1
         kwin_close_all
         check "$role: KWin closing its surfaces ends it" wait_saver_exit 5
         expect "$role: closed by KWin, exit code 0" "$saver_exit" 0
