@@ -226,6 +226,7 @@ stop_daemon
 shown_settings() { xdotool search --onlyvisible --name '^XScreenSaver: PellinScr Settings$' 2>/dev/null | grep -vx "${1:-}"; }
 main_window_shown() { main_window=$(shown_settings | head -1); [ -n "$main_window" ]; }
 dialog_shown() { [ -n "$(shown_settings "$main_window")" ]; }
+dialog_hidden() { ! dialog_shown; }
 # The PellinScr line of the programs: list in ~/.xscreensaver, without its name and spacing.
 programs_line() { sed -n 's/^[[:space:]]*"PellinScr"[[:space:]]*\(.*[^[:space:]]\)[[:space:]]*\\n\\$/\1/p' "$home/.xscreensaver"; }
 programs_line_is() { [ "$(programs_line)" = "$1" ]; }
@@ -248,6 +249,7 @@ choose_in_dialog() {
     w=${geometry%x*} h=${geometry#*x}
     [ -z "${3:-}" ] || xdotool mousemove --window "$dialog" $(($3 < 0 ? w + $3 : $3)) $((h - 20)) click 1
     xdotool mousemove --window "$dialog" $((w - 58)) $((h - 20)) click 1
+    wait_until 10 dialog_hidden
     check "the dialog writes: $want" wait_until 10 programs_line_is "$want"
     check "and the program takes those options" takes "${want#pellinscr }"
 }
