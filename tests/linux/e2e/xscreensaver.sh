@@ -4,8 +4,10 @@
 # page where XScreenSaver looks; the README's own ~/.xscreensaver lines, taken out of the README,
 # once as a new file and once added to an existing one, make `xscreensaver-command -activate` show
 # the cloud in the daemon's window (a still frame exactly, in a configuration of the test's own),
-# and `-deactivate` ends the program with its shared memory gone. XScreenSaver runs no hacks for
-# root, so as root the daemon runs as the user nobody, with a home of its own under the run folder.
+# and `-deactivate` ends the program with its shared memory gone; XScreenSaver's settings dialog
+# reads the description without a complaint and, driven with the keyboard and the mouse, writes the
+# options chosen into ~/.xscreensaver. XScreenSaver runs no hacks for root, so as root the daemon
+# and the dialog run as the user nobody, with a home of its own under the run folder.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
@@ -13,7 +15,9 @@ cd "$(dirname "$0")/../../.."
 stage="$RUN_DIR/stage"
 home="$RUN_DIR/home"
 daemon_pid=
+settings_pid=
 end_daemon() {
+    [ -z "$settings_pid" ] || { kill "$settings_pid" 2>/dev/null; wait "$settings_pid" 2>/dev/null; }
     [ -z "$daemon_pid" ] || { as_user xscreensaver-command -exit >/dev/null 2>&1; wait_process_exit "$daemon_pid" 10; }
     [ -z "$daemon_pid" ] || ! kill -0 "$daemon_pid" 2>/dev/null || kill "$daemon_pid"
     daemon_pid=
@@ -38,21 +42,34 @@ program="$stage/usr/libexec/xscreensaver/pellinscr"
 description="$stage/usr/share/xscreensaver/config/pellinscr.xml"
 check "installed: the program in libexec/xscreensaver" test -x "$program"
 check "installed: the settings description in share/xscreensaver/config" xmllint --noout "$description"
-check "the description's sliders set -points and -delay" \
-    test "$(grep -o 'arg="-[a-z]* %"' "$description" | tr '\n' ' ')" = 'arg="-points %" arg="-delay %" '
 
-# The points slider offers what the program takes: its two ends are taken, one past either end is
-# refused, and its default is the one the program's --help names beside that range.
-points_slider() { xmllint --xpath "string(//number[@id='points']/@$1)" "$description"; }
-takes_points() { "$program" -points "$1" --help >/dev/null 2>&1; }
-slider_low=$(points_slider low) slider_high=$(points_slider high) slider_default=$(points_slider default)
-slider_fits_program() {
-    takes_points "$slider_low" && takes_points "$slider_high" && ! takes_points $((slider_low - 1)) &&
-        ! takes_points $((slider_high + 1)) &&
-        "$program" --help | grep -qF "points in the cloud, $slider_low..$slider_high (default $slider_default)"
+# The points and the speed are choices: each sets its option to a value the program takes, the
+# most points it takes among them, and the choice without an option is the program's own default.
+# A speed's label names the frames a second its delay gives.
+choices() { xmllint --xpath "//select[@id='$1']/option/@arg-set" "$description" | sed 's/.*="\(.*\)"/\1/'; }
+default_choice() { xmllint --xpath "string(//select[@id='$1']/option[not(@arg-set)]/@_label)" "$description"; }
+takes() { "$program" $1 --help >/dev/null 2>&1; }
+all_taken() {
+    local arg
+    while read -r arg; do takes "$arg" || return 1; done < <(choices "$1")
 }
-check "the points slider, $slider_low to $slider_high and $slider_default by default, offers the points the program takes" \
-    slider_fits_program
+check "every choice of points sets -points to a number the program takes" all_taken points
+check "every choice of speed sets -delay to a number the program takes" all_taken speed
+read -r _ points_high points_default < <("$program" --help |
+    sed -n 's/.*points in the cloud, \([0-9]*\)\.\.\([0-9]*\) (default \([0-9]*\)).*/\1 \2 \3/p')
+most_points=$(choices points | sed 's/-points //' | sort -n | tail -1)
+expect "the most points offered are the most the program takes" "$most_points" "$points_high"
+refuses() { ! takes "$1"; }
+check "and one more is refused" refuses "-points $((most_points + 1))"
+expect "the points' default choice is the program's default" "$(default_choice points)" \
+    "$points_default points (default)"
+expect "the speed's default choice" "$(default_choice speed)" "50 frames a second (default)"
+rates_named() {
+    xmllint --xpath "//select[@id='speed']/option[@arg-set]" "$description" |
+        sed -n 's/.*_label="\([0-9]*\) frames a second" arg-set="-delay \([0-9]*\)".*/\1 \2/p' |
+        awk '{ n++; if ($1 != int(1000000 / $2 + 0.5)) bad = 1 } END { exit bad || n == 0 }'
+}
+check "each speed's label names the frames a second of its delay" rates_named
 man_page="$stage/usr/share/man/man6/pellinscr.6.gz"
 check "installed: the man page in share/man/man6, compressed" gzip -t "$man_page"
 check "the man page reads without warnings" test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)"
@@ -200,6 +217,69 @@ pid=$(hack_pid)
 as_user xscreensaver-command -deactivate >>"$RUN_DIR/daemon.log" 2>&1
 check "-deactivate ends it" gone_within_ten_seconds "$pid"
 stop_daemon
+
+# XScreenSaver's settings dialog, over the README's new ~/.xscreensaver. It reads descriptions only
+# from /usr/share/xscreensaver/config, so it runs in a mount namespace of its own in which the
+# installed tree's folder is mounted there; the mount ends with the dialog. Mounting takes root.
+# The main window is titled after the saver chosen in it, as is that saver's settings dialog: the
+# shown windows of that title but the main one ($1).
+shown_settings() { xdotool search --onlyvisible --name '^XScreenSaver: PellinScr Settings$' 2>/dev/null | grep -vx "${1:-}"; }
+main_window_shown() { main_window=$(shown_settings | head -1); [ -n "$main_window" ]; }
+dialog_shown() { [ -n "$(shown_settings "$main_window")" ]; }
+dialog_hidden() { ! dialog_shown; }
+# The PellinScr line of the programs: list in ~/.xscreensaver, without its name and spacing.
+programs_line() { sed -n 's/^[[:space:]]*"PellinScr"[[:space:]]*\(.*[^[:space:]]\)[[:space:]]*\\n\\$/\1/p' "$home/.xscreensaver"; }
+programs_line_is() { [ "$(programs_line)" = "$1" ]; }
+
+# Opens PellinScr's settings with the main window's Settings... button, presses the keys $2 in
+# it (the points' choice has the focus first; Tab goes on to the speed's), then presses its
+# button at $3 pixels from its left (or from its right when negative) on its bottom row, and
+# saves; the line ~/.xscreensaver then holds should be $1.
+choose_in_dialog() {
+    local want=$1 keys=$2 dialog geometry w h key
+    # The main window opens 1024 x 656 at the corner of this screen, its Settings... button there.
+    xdotool mousemove --window "$main_window" 809 540 click 1
+    wait_until 10 dialog_shown
+    dialog=$(shown_settings "$main_window")
+    # With no window manager the dialog opens beside the main window, off the screen.
+    xdotool windowmove --sync "$dialog" 0 0
+    xdotool windowfocus --sync "$dialog"
+    for key in $keys; do xdotool key "$key"; done
+    geometry=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p')
+    w=${geometry%x*} h=${geometry#*x}
+    [ -z "${3:-}" ] || xdotool mousemove --window "$dialog" $(($3 < 0 ? w + $3 : $3)) $((h - 20)) click 1
+    xdotool mousemove --window "$dialog" $((w - 58)) $((h - 20)) click 1
+    wait_until 10 dialog_hidden
+    check "the dialog writes: $want" wait_until 10 programs_line_is "$want"
+    check "and the program takes those options" takes "${want#pellinscr }"
+}
+
+if [ "$(id -u)" -eq 0 ]; then
+    cp "$RUN_DIR/new.xscreensaver" "$home/.xscreensaver"
+    chown nobody:nogroup "$home/.xscreensaver"
+    unshare --mount --propagation private sh -c 'mount --bind "$0" /usr/share/xscreensaver/config && exec "$@"' \
+        "$stage/usr/share/xscreensaver/config" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env -i HOME="$home" DISPLAY="$DISPLAY" PATH="$stage/usr/libexec/xscreensaver:/usr/bin:/bin" \
+        xscreensaver-settings --debug >"$RUN_DIR/settings.log" 2>&1 &
+    settings_pid=$!
+    check "XScreenSaver's settings open with PellinScr chosen" wait_until 20 main_window_shown
+    check "and read the installed description" wait_until 10 grep -q "reading /usr/share/xscreensaver/config/pellinscr.xml" "$RUN_DIR/settings.log"
+    # One choice down from the default points, the fastest speed; then the slowest speed alone,
+    # which keeps the points read back from the line; then the defaults, which write no option
+    # (and -root as --root).
+    choose_in_dialog "pellinscr -root -points 10000 -delay 10000" "Down Tab End"
+    choose_in_dialog "pellinscr -root -points 10000 -delay 100000" "Tab Home"
+    choose_in_dialog "pellinscr --root" "" 90
+    # The dialog names a fault of a description, or an option of the command line that it does
+    # not describe, on a line that names the file or begins with WARNING.
+    expect "the dialog finds no fault in it, nor in the command lines it read" \
+        "$(grep -E 'pellinscr\.xml: |WARNING' "$RUN_DIR/settings.log")" ""
+    kill "$settings_pid"
+    wait "$settings_pid" 2>/dev/null
+    settings_pid=
+else
+    report "not root: XScreenSaver's settings dialog is not run (mounting its folder takes root)"
+fi
 
 # The README's lines that remove a hand install, run on the staged tree (the list cmake wrote
 # names the files without the stage): none of its files and folders is left.

@@ -57,6 +57,24 @@ monitor_boxes() {
 
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 
+# The desk's picture $1 as the README shows it, in $2: black where no monitor is (under the
+# smaller one), as around screens on a dark page, and each monitor's edge, its two outermost rows
+# and columns of pixels (black under the saver), drawn grey, so that the page shows where each
+# screen ends. No time stamps in the PNG.
+readme_picture() {
+    local m w h x y r b lit=() edges=()
+    for m in "${!monitors[@]}"; do
+        monitor_boxes "$m"
+        IFS='x+' read -r w h x y <<<"$mon_box"
+        r=$((x + w - 1)) b=$((y + h - 1))
+        lit+=(-draw "rectangle $x,$y $r,$b")
+        edges+=(-draw "rectangle $x,$y $r,$b" -draw "rectangle $((x + 1)),$((y + 1)) $((r - 1)),$((b - 1))")
+    done
+    convert "$1" \( +clone -fill black -colorize 100 -fill white "${lit[@]}" \) -compose multiply -composite \
+        +antialias -fill none -stroke '#606060' -strokewidth 1 "${edges[@]}" \
+        -define png:exclude-chunks=date,time "$2"
+}
+
 # Nothing but black on monitor $2 of picture $1 outside its frame square and, on the primary, the
 # readout's box: no desktop left showing, no points outside the square.
 monitor_black_outside_square() {
@@ -153,6 +171,9 @@ start_saver "$dir" /s
 check "full screen opens a window" wait_x_window pellinscr.scr 20
 settled_desk "$desk_dir/two-monitors.png"
 check_desk "$desk_dir/two-monitors.png" "two monitors"
+readme_picture "$desk_dir/two-monitors.png" "$desk_dir/two-monitors-readme.png"
+check "the README's picture of the desk is black where no monitor is" \
+    test "$(colours "$desk_dir/two-monitors-readme.png" 800x168+0+600)" = 0,0,0
 
 # A mode change made inside Wine reaches the running saver as WM_DISPLAYCHANGE; Wine may move the
 # monitors as it applies it, so the new layout is read, not assumed.
