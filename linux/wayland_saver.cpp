@@ -123,7 +123,7 @@ struct WaylandRun {
     std::int32_t litCount = 0;
     FrameParts litParts = WholeFrame;
     bool showReadout = false;
-    bool endRequested = false;  // a key, a button, or the compositor closed a window
+    bool endRequested = false;  // a key, a button, or the compositor closed the saver's surfaces
     bool connectionLost = false;
 
     // The role of the surfaces, chosen once the globals are known: no surface is made before.
@@ -409,13 +409,18 @@ extern "C" void OnLayerSurfaceConfigure(void* data, zwlr_layer_surface_v1* layer
     Configure(s, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
 }
 // The compositor no longer shows the surface, as when its output goes away: the surface goes, and
-// the run goes on, on the other outputs, on this one again should it tell its mode anew, and on
-// any output that comes, even with no surface left meanwhile. A locker that starts a saver for
-// each output would start the one of an output gone again at once if it ended; an overlay ended
-// so would leave the desktop bare on an output plugged in again.
+// the run goes on on the other outputs, and on this one again should it tell its mode anew. With
+// every surface closed the compositor has closed the saver, which ends, as when it closes a
+// full-screen window; but not on a connection handed over by a locker, which ends its saver by
+// closing the connection: one that starts a saver for each output would start the one of an
+// output gone again at once.
 extern "C" void OnLayerSurfaceClosed(void* data, zwlr_layer_surface_v1*) {
     auto* s = static_cast<Screen*>(data);
-    DropSurface(*s->run, *s);
+    WaylandRun& run = *s->run;
+    DropSurface(run, *s);
+    const bool anyLeft = std::any_of(run.screens.begin(), run.screens.end(),
+                                     [](const auto& screen) { return screen->surface != nullptr; });
+    if (!anyLeft && !run.handedOver) run.endRequested = true;
 }
 const zwlr_layer_surface_v1_listener LayerSurfaceListener = {OnLayerSurfaceConfigure,
                                                              OnLayerSurfaceClosed};
