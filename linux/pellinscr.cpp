@@ -14,6 +14,10 @@ int main(int argc, char* argv[]) {
         std::fputs(SaverUsageText().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 2;
     }
+    if (parsed.status == SaverParse::Version) {
+        std::fputs(SaverVersionText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    }
     std::string error = parsed.error;
     const char* handedOver = std::getenv("XSCREENSAVER_WINDOW");
     // A connection handed over (as a locker hands one to the program it draws as its background)
@@ -22,6 +26,14 @@ int main(int argc, char* argv[]) {
     const char* waylandDisplay = handedSocket != nullptr && *handedSocket != '\0'
                                      ? handedSocket
                                      : std::getenv("WAYLAND_DISPLAY");
+    if (parsed.status == SaverParse::Run) {
+        const std::string none =
+            NoDisplayError(parsed.options, std::getenv("DISPLAY"), waylandDisplay);
+        if (!none.empty()) {
+            std::fprintf(stderr, "pellinscr: %s\n", none.c_str());
+            return 1;
+        }
+    }
     if (parsed.status == SaverParse::Run &&
         UsesWayland(parsed.options, waylandDisplay, handedOver)) {
         return RunWaylandSaver(parsed.options);

@@ -36,6 +36,7 @@ const OptionDef Options[] = {
     {"-delay", OptionKind::Number, 0, MaxDelay, &SaverOptions::delay, nullptr},
     {"-fps", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::fps},
     {"-root", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::root},
+    {"-window", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::window},
     {"-window-id", OptionKind::HexNumber, 1, U32Max, &SaverOptions::windowId, nullptr},
     {"-display", OptionKind::Text, 0, 0, nullptr, nullptr},
     {"-frame", OptionKind::Number, 0, U32Max, &SaverOptions::firstFrame, nullptr},
@@ -78,6 +79,10 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-help") == 0 ||
             std::strcmp(arg, "-h") == 0) {
             result.status = SaverParse::Help;
+            return result;
+        }
+        if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-version") == 0) {
+            result.status = SaverParse::Version;
             return result;
         }
         const OptionDef* def = FindOption(arg);
@@ -130,6 +135,8 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
         if (def->flag != nullptr) opts.*(def->flag) = true;
     }
     if (opts.count != 0 && opts.still) return Fail("-count and -still exclude each other");
+    if (opts.window && (opts.root || opts.windowId != 0 || opts.role != WaylandRole::Any))
+        return Fail("-window excludes -root, -window-id and -wayland-role");
     if (opts.wayland && (opts.root || opts.windowId != 0 || !opts.display.empty()))
         return Fail("-wayland excludes -root, -window-id and -display");
     if (opts.role != WaylandRole::Any && (opts.root || opts.windowId != 0 || !opts.display.empty()))
@@ -158,6 +165,8 @@ std::string SaverUsageText() {
            "  -root            draw on the root window, the frame centred on every monitor\n"
            "                   (inside the window of $XSCREENSAVER_WINDOW when that is set)\n"
            "  -window-id ID    draw on the window ID, decimal or 0x hexadecimal\n"
+           "  -window          a 480 x 480 window of its own, on X11 or Wayland, whatever\n"
+           "                   $XSCREENSAVER_WINDOW says\n"
            "  -display NAME    the X display (default $DISPLAY)\n"
            "  -wayland         a Wayland client, covering every output\n"
            "  -wayland-role R  a Wayland client whose surfaces take role R: overlay, above\n"
@@ -165,17 +174,20 @@ std::string SaverUsageText() {
            "                   full-screen window (xdg-shell); without it, overlay where\n"
            "                   the compositor offers it\n"
            "  -help, --help    show this text and exit\n"
+           "  --version        show the version and exit\n"
            "\n"
            "Without -window-id the program draws on the window $XSCREENSAVER_WINDOW names,\n"
-           "as XScreenSaver and xsecurelock hand it over; without that and -root, in a\n"
-           "480 x 480 window of its own, which q or Escape closes. In a window smaller than\n"
-           "the frame the frame is shrunk to the window's height, every point white.\n"
-           "Started in a Wayland session ($WAYLAND_DISPLAY set) with none of -window-id,\n"
-           "$XSCREENSAVER_WINDOW, -root and -display, or with -wayland, it covers every\n"
-           "output until a key, a button or an ending signal. As the lock screen's\n"
-           "background under swaylock-plugin it draws on the connection in $WAYLAND_SOCKET,\n"
-           "only on the output $SWAYLOCK_PLUGIN_OUTPUT_NAME names when that is set, and ends\n"
-           "with status 0 when the locker closes that connection.\n"
+           "as XScreenSaver and xsecurelock hand it over; without that and -root, or with\n"
+           "-window, in a 480 x 480 window of its own, which q or Escape closes. In a window\n"
+           "smaller than the frame the frame is shrunk to the window's height, every point\n"
+           "white. Started in a Wayland session ($WAYLAND_DISPLAY set) with none of\n"
+           "-window-id, $XSCREENSAVER_WINDOW, -root and -display, or with -wayland, it\n"
+           "covers every output until a key, a button or an ending signal; with -window\n"
+           "there it shows a normal window instead, 480 x 480 of the output's pixels, which\n"
+           "a key, a button or closing it ends. As the lock screen's background under\n"
+           "swaylock-plugin it draws on the connection in $WAYLAND_SOCKET, only on the\n"
+           "output $SWAYLOCK_PLUGIN_OUTPUT_NAME names when that is set, and ends with\n"
+           "status 0 when the locker closes that connection.\n"
            "\n"
            "For tests and pictures:\n"
            "  -frame F         start at frame F of the cycle, 0..4294967295 (default 0)\n"
@@ -191,6 +203,8 @@ std::string SaverUsageText() {
            "program with status 0.\n";
 }
 
+std::string SaverVersionText() { return "pellinscr " PELLINSCR_VERSION "\n"; }
+
 std::uint32_t ParseWindowId(const char* text) {
     while (*text == ' ' || *text == '\t') ++text;
     std::string word = text;
@@ -205,7 +219,7 @@ bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarge
         target = {TargetKind::GivenWindow, options.windowId};
         return true;
     }
-    if (handedOver != nullptr && *handedOver != '\0') {
+    if (!options.window && handedOver != nullptr && *handedOver != '\0') {
         const std::uint32_t id = ParseWindowId(handedOver);
         if (id == 0) {
             error = "XSCREENSAVER_WINDOW: " + QuoteWord(handedOver) + " is not a window id";
@@ -225,10 +239,19 @@ std::string DisplayOpenError(const char* name) {
 
 bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const char* handedOver) {
     const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
-    const bool x11Asked =
-        options.root || options.windowId != 0 || !options.display.empty() || set(handedOver);
+    const bool x11Asked = options.root || options.windowId != 0 || !options.display.empty() ||
+                          (!options.window && set(handedOver));
     return options.wayland || options.role != WaylandRole::Any ||
            (set(waylandDisplay) && !x11Asked);
+}
+
+std::string NoDisplayError(const SaverOptions& options, const char* display,
+                           const char* waylandDisplay) {
+    const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+    if (set(display) || set(waylandDisplay) || !options.display.empty() || options.wayland ||
+        options.role != WaylandRole::Any)
+        return "";
+    return "no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set";
 }
 
 PaceSettings PaceOf(const SaverOptions& options) {

@@ -15,16 +15,17 @@ inline constexpr std::uint32_t MaxDelay = 10000000;   // ten seconds a frame
 // Microseconds from one frame-rate readout to the next, with -fps.
 inline constexpr std::uint64_t ReadoutPeriod = std::uint64_t{ReadoutPeriodMs} * 1000;
 
-// The kind of surface the Wayland saver shows on each output: a layer-shell surface on the
+// The kind of surface the Wayland saver shows: on each output a layer-shell surface on the
 // overlay layer where the compositor offers one, else an xdg-shell full-screen window (Any), or
-// the one asked for.
-enum class WaylandRole { Any, Overlay, FullScreen };
+// the one asked for; or, with -window, one xdg-shell window of the frame's size (Window).
+enum class WaylandRole { Any, Overlay, FullScreen, Window };
 
 struct SaverOptions {
     std::uint32_t points = DefaultSaverPoints;
     std::uint32_t delay = DefaultDelay;  // microseconds from the start of a frame to the next
     bool fps = false;                    // the frame-rate readout
     bool root = false;                   // the (virtual) root window
+    bool window = false;                 // -window: a window of its own, on X11 or Wayland
     std::uint32_t windowId = 0;          // -window-id; 0 when not given
     std::string display;                 // -display; empty for $DISPLAY
     std::uint32_t firstFrame = 0;        // frame index of the first frame shown
@@ -40,7 +41,7 @@ struct SaverOptions {
     bool operator==(const SaverOptions&) const = default;
 };
 
-enum class SaverParse { Run, Help, Error };
+enum class SaverParse { Run, Help, Version, Error };
 
 struct SaverParseResult {
     SaverParse status = SaverParse::Error;
@@ -55,6 +56,9 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]);
 // The --help text, ending in a newline.
 std::string SaverUsageText();
 
+// The --version text, "pellinscr" and the project's version, ending in a newline.
+std::string SaverVersionText();
+
 // Reads a window id written in decimal or 0x hexadecimal, 1 to 0xFFFFFFFF, with nothing else
 // around it but blanks. Returns 0 when the text is no such number.
 std::uint32_t ParseWindowId(const char* text);
@@ -66,10 +70,10 @@ struct DrawTarget {
     std::uint32_t window;  // the given window's id; 0 otherwise
 };
 
-// Where the program draws: the window of -window-id; else the one XSCREENSAVER_WINDOW names
-// (`handedOver`, null or empty when unset), which is what -root means under XScreenSaver and
-// xsecurelock, since their hacks are started with -root inside the window they hand over; else
-// the root window with -root; else a window of the program's own. A handed-over value that is no
+// Where the program draws: the window of -window-id; a window of the program's own with -window;
+// else the one XSCREENSAVER_WINDOW names (`handedOver`, null or empty when unset), which is what
+// -root means under XScreenSaver and xsecurelock, since their hacks are started with -root inside
+// the window they hand over; else the root window with -root; else a window of the program's own. A handed-over value that is no
 // window id is an error, told in `error`.
 bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarget& target,
                   std::string& error);
@@ -77,8 +81,15 @@ bool ChooseTarget(const SaverOptions& options, const char* handedOver, DrawTarge
 // Whether the program is a Wayland client: with -wayland or -wayland-role, or when it was started
 // in a Wayland session (`waylandDisplay`: WAYLAND_DISPLAY, or WAYLAND_SOCKET where the program
 // that started it handed over a connection; null or empty when unset) and was given none of the
-// X11 ways to a window: -window-id, XSCREENSAVER_WINDOW (`handedOver`), -root or -display.
+// X11 ways to a window: -window-id, XSCREENSAVER_WINDOW (`handedOver`, not read with -window),
+// -root or -display.
 bool UsesWayland(const SaverOptions& options, const char* waylandDisplay, const char* handedOver);
+
+// The line that says there is no display of either kind to draw on: neither `display` (DISPLAY)
+// nor `waylandDisplay` (as for UsesWayland) set, and none of -display, -wayland and -wayland-role
+// given (null or empty counts as unset). Empty when there is one to try.
+std::string NoDisplayError(const SaverOptions& options, const char* display,
+                           const char* waylandDisplay);
 
 // The pace the options ask for: -delay, -still, -count, -fps, -ticks and -tick-step.
 PaceSettings PaceOf(const SaverOptions& options);

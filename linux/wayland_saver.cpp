@@ -1,6 +1,7 @@
 // The Linux saver's run on Wayland: a surface on every output, on the overlay layer above every
-// window or a full-screen window, the frame unscaled in the middle of each, drawn when the
-// compositor asks for a frame, until a signal, a key, a button or the compositor ends it.
+// window or a full-screen window, or one window of the frame's size, the frame unscaled in the
+// middle of each, drawn when the compositor asks for a frame, until a signal, a key, a button or
+// the compositor ends it.
 #include "linux/wayland_saver.h"
 
 #include <sys/mman.h>
@@ -64,7 +65,7 @@ struct Screen {
     bool turned = false;                         // a quarter turn: the mode's sides swap
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;  // the overlay role
-    xdg_surface* shell = nullptr;            // the full-screen role
+    xdg_surface* shell = nullptr;            // the full-screen and window roles
     xdg_toplevel* toplevel = nullptr;
     wp_viewport* viewport = nullptr;
     OutputPicture picture = {};          // the buffers' size, scale and contents' places
@@ -127,7 +128,11 @@ struct WaylandRun {
 
     // The role of the surfaces, chosen once the globals are known: no surface is made before.
     bool roleChosen = false;
-    bool overlay = false;  // layer surfaces on the overlay layer, else full-screen windows
+    // The scale of the output the window last entered; 0 before it enters one, when it takes the
+    // scale of the output it was made on.
+    std::int32_t windowScale = 0;
+    // Layer surfaces on the overlay layer, full-screen windows, or one window (Window).
+    WaylandRole role = WaylandRole::Any;
     // The one output to draw on, by name, as a locker that starts one saver per output names it;
     // null to draw on every output.
     const char* onlyOutput = nullptr;
@@ -319,19 +324,32 @@ bool SameContents(const OutputPicture& a, const OutputPicture& b) {
            p.frameY == q.frameY && a.readoutX == b.readoutX && a.readoutY == b.readoutY;
 }
 
+// The window's side in the surface's units on an output of the given scale: the frame's side in
+// the output's pixels, so that the compositor shows the frame pixel for pixel, unscaled.
+std::int32_t WindowSide(std::int32_t scale) { return (FrameSize + scale - 1) / scale; }
+
 // Takes a configure of the surface, acknowledged already: `width` x `height` of the surface's own
 // units (0 x 0 to leave the size to the saver). The buffers are in the output's pixels where the
 // compositor lets them be; either way they cover exactly that size.
 void Configure(Screen* s, std::int32_t width, std::int32_t height) {
-    const std::int32_t modeWidth = s->turned ? s->modeHeight : s->modeWidth;
-    const std::int32_t modeHeight = s->turned ? s->modeWidth : s->modeHeight;
+    std::int32_t modeWidth = s->turned ? s->modeHeight : s->modeWidth;
+    std::int32_t modeHeight = s->turned ? s->modeWidth : s->modeHeight;
+    std::int32_t scale = s->scale;
+    if (s->run->role == WaylandRole::Window) {
+        // A window is the frame's size in the output's pixels, whatever size the compositor
+        // suggests (the size it is given and takes, which it then suggests again) and whatever
+        // the output's mode: its buffers are the frame's size.
+        if (s->run->windowScale != 0) scale = s->run->windowScale;
+        width = height = WindowSide(scale);
+        modeWidth = modeHeight = 0;
+    }
     const OutputPicture was = s->picture;
     // An overlay is drawn at its own size over what lies beneath, past the output's edge if need
     // be: on a mode that is no multiple of the scale its buffers reach the last column and row,
     // which would otherwise show the desktop. A locker's server takes exactly the size it
     // configured, over a lock surface of its own.
     const bool reachPastEdge = s->layer != nullptr && !s->run->handedOver;
-    s->picture = PlaceOnOutput(modeWidth, modeHeight, s->scale, width, height,
+    s->picture = PlaceOnOutput(modeWidth, modeHeight, scale, width, height,
                                s->run->viewporter != nullptr, reachPastEdge);
     // The buffers hold the frame where the picture put it: one put elsewhere gets new ones.
     if (!s->configured || !SameContents(s->picture, was)) {
@@ -451,6 +469,41 @@ void TakeKeysOfNewSeat(WaylandRun& run) {
     }
 }
 
+// The window's size, fixed at the frame's in the pixels of an output of the given scale.
+void FixWindowSize(Screen& s, std::int32_t scale) {
+    const std::int32_t side = WindowSide(scale);
+    xdg_toplevel_set_min_size(s.toplevel, side, side);
+    xdg_toplevel_set_max_size(s.toplevel, side, side);
+}
+
+// The window has gone onto an output: one of another scale makes it the frame's size in that
+// output's pixels.
+extern "C" void OnWindowEnter(void* data, wl_surface*, wl_output* output) {
+    auto* s = static_cast<Screen*>(data);
+    WaylandRun& run = *s->run;
+    for (const auto& entered : run.screens) {
+        if (entered->output != output || entered->scale == run.windowScale) continue;
+        run.windowScale = entered->scale;
+        FixWindowSize(*s, run.windowScale);
+        if (s->configured) Configure(s, 0, 0);
+    }
+}
+extern "C" void OnWindowLeave(void*, wl_surface*, wl_output*) {}
+const wl_surface_listener WindowSurfaceListener = {OnWindowEnter, OnWindowLeave};
+
+// The surface's window role: a window of the compositor's, of the frame's size and no other (a
+// tiling compositor floats such a window), that closing ends.
+void MakeWindow(WaylandRun& run, Screen& s) {
+    s.shell = xdg_wm_base_get_xdg_surface(run.shell, s.surface);
+    xdg_surface_add_listener(s.shell, &ShellSurfaceListener, &s);
+    s.toplevel = xdg_surface_get_toplevel(s.shell);
+    xdg_toplevel_add_listener(s.toplevel, &ToplevelListener, &s);
+    xdg_toplevel_set_title(s.toplevel, "PellinScr");
+    xdg_toplevel_set_app_id(s.toplevel, "pellinscr");
+    FixWindowSize(s, run.windowScale != 0 ? run.windowScale : s.scale);
+    wl_surface_add_listener(s.surface, &WindowSurfaceListener, &s);
+}
+
 // The surface's full-screen role: a window of the compositor's, full screen on the output.
 void MakeFullScreenWindow(WaylandRun& run, Screen& s) {
     s.shell = xdg_wm_base_get_xdg_surface(run.shell, s.surface);
@@ -463,9 +516,13 @@ void MakeFullScreenWindow(WaylandRun& run, Screen& s) {
 }
 
 // The saver's surface on the output, in the role chosen, once the output has told its scale; none
-// on an output other than the one to draw on.
+// on an output other than the one to draw on, nor beside the one window.
 void MakeSurface(WaylandRun& run, Screen& s) {
     if (run.onlyOutput != nullptr && s.outputName != run.onlyOutput) return;
+    if (run.role == WaylandRole::Window &&
+        std::any_of(run.screens.begin(), run.screens.end(),
+                    [](const auto& other) { return other->surface != nullptr; }))
+        return;
     s.surface = wl_compositor_create_surface(run.compositor);
     if (run.viewporter != nullptr) {
         s.viewport = wp_viewporter_get_viewport(run.viewporter, s.surface);
@@ -476,10 +533,17 @@ void MakeSurface(WaylandRun& run, Screen& s) {
     wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_set_opaque_region(s.surface, opaque);
     wl_region_destroy(opaque);
-    if (run.overlay) {
-        MakeLayerSurface(run, s);
-    } else {
-        MakeFullScreenWindow(run, s);
+    switch (run.role) {
+        case WaylandRole::Overlay:
+            MakeLayerSurface(run, s);
+            break;
+        case WaylandRole::Window:
+            MakeWindow(run, s);
+            break;
+        case WaylandRole::FullScreen:
+        case WaylandRole::Any:
+            MakeFullScreenWindow(run, s);
+            break;
     }
     // Committed without a buffer, the surface asks for its first configure.
     wl_surface_commit(s.surface);
@@ -649,6 +713,12 @@ extern "C" void OnGlobalRemove(void* data, wl_registry*, std::uint32_t name) {
         if ((*it)->name == name) {
             DestroyScreen(*run, **it);
             run->screens.erase(it);
+            // The window, gone with its output, is made anew on another.
+            if (run->role == WaylandRole::Window) {
+                for (auto& s : run->screens) {
+                    if (s->described && s->surface == nullptr) MakeSurface(*run, *s);
+                }
+            }
             return;
         }
     }
@@ -862,7 +932,7 @@ void Disconnect(WaylandRun& run) {
 // Chooses the surfaces' role from what the compositor offers and what the options ask for; false
 // with the one line that says what is missing when it offers no such role.
 bool ChooseRole(WaylandRun& run, WaylandRole asked, const char*& missing) {
-    const bool overlay = run.layerShell != nullptr, fullScreen = run.shell != nullptr;
+    const bool overlay = run.layerShell != nullptr, window = run.shell != nullptr;
     if (run.compositor == nullptr || run.shm == nullptr) {
         missing = "the Wayland compositor offers no surfaces to draw on (wl_compositor 4, wl_shm)";
         return false;
@@ -870,19 +940,23 @@ bool ChooseRole(WaylandRun& run, WaylandRole asked, const char*& missing) {
     switch (asked) {
         case WaylandRole::Overlay:
             missing = "the Wayland compositor offers no overlay surface (zwlr_layer_shell_v1)";
-            run.overlay = true;
+            run.role = asked;
             return overlay;
         case WaylandRole::FullScreen:
             missing = "the Wayland compositor offers no full-screen window (xdg_wm_base)";
-            run.overlay = false;
-            return fullScreen;
+            run.role = asked;
+            return window;
+        case WaylandRole::Window:
+            missing = "the Wayland compositor offers no window (xdg_wm_base)";
+            run.role = asked;
+            return window;
         case WaylandRole::Any:
             break;
     }
     missing = "the Wayland compositor offers neither an overlay surface (zwlr_layer_shell_v1) "
               "nor a full-screen window (xdg_wm_base)";
-    run.overlay = overlay;
-    return overlay || fullScreen;
+    run.role = overlay ? WaylandRole::Overlay : WaylandRole::FullScreen;
+    return overlay || window;
 }
 
 }  // namespace
@@ -904,7 +978,7 @@ int RunWaylandSaver(const SaverOptions& options) {
     wl_registry_add_listener(run.registry, &RegistryListener, &run);
     wl_display_roundtrip(run.display);
     const char* missing = nullptr;
-    if (!ChooseRole(run, options.role, missing)) {
+    if (!ChooseRole(run, options.window ? WaylandRole::Window : options.role, missing)) {
         std::fprintf(stderr, "pellinscr: %s\n", missing);
         Disconnect(run);
         return 1;

@@ -35,6 +35,13 @@ const RunCase runCases[] = {
     {{"-window-id", "0x1A00007"}, With([](SaverOptions& o) { o.windowId = 0x1A00007; })},
     {{"--window-id", "4294967295"}, With([](SaverOptions& o) { o.windowId = 0xFFFFFFFFu; })},
     {{"-display", ":3.0"}, With([](SaverOptions& o) { o.display = ":3.0"; })},
+    // A window of its own, on the session's display or on the one named.
+    {{"-window"}, With([](SaverOptions& o) { o.window = true; })},
+    {{"--window", "-display", ":1", "-fps"}, With([](SaverOptions& o) {
+         o.window = o.fps = true;
+         o.display = ":1";
+     })},
+    {{"-wayland", "-window"}, With([](SaverOptions& o) { o.wayland = o.window = true; })},
     // The test mode: a frame and a tick count, then kept on show.
     {{"-frame", "4294967295", "-ticks", "0xFFFFFFFF", "-still"}, With([](SaverOptions& o) {
          o.firstFrame = 0xFFFFFFFFu;
@@ -116,8 +123,16 @@ const ErrorCase errorCases[] = {
      "-wayland-role: 'full-screen' is neither overlay nor fullscreen"},
     {{"-wayland-role"}, "-wayland-role needs a value"},
     {{"-wayland-role", "-fps"}, "-wayland-role needs a value"},
-    // The first problem is told, even when help is asked for after it.
+    {{"-window", "-root"}, "-window excludes -root, -window-id and -wayland-role"},
+    {{"-window-id", "0x400001", "--window"}, "-window excludes -root, -window-id and -wayland-role"},
+    {{"-window", "-wayland-role", "fullscreen"},
+     "-window excludes -root, -window-id and -wayland-role"},
+    {{"-window", "-window"}, "-window given more than once"},
+    {{"-window", "0x400001"}, "unexpected argument '0x400001' (options start with -)"},
+    // The first problem is told, even when help or the version is asked for after it.
     {{"-bogus", "--help"}, "unknown option '-bogus' (see --help)"},
+    {{"-points", "0", "--version"}, "-points: '0' is out of range 1..99999"},
+    {{"-versions"}, "unknown option '-versions' (see --help)"},
 };
 
 TEST(ParseSaverCommandLine, ToldOneLineForTheFirstProblem) {
@@ -137,6 +152,16 @@ TEST(ParseSaverCommandLine, HelpWhereverItIsAsked) {
     EXPECT_NE(SaverUsageText().find(
                   "\n  -points N        points in the cloud, 1..99999 (default 5000)\n"),
               std::string::npos);
+}
+
+TEST(ParseSaverCommandLine, VersionWhereverItIsAsked) {
+    for (const char* version : {"--version", "-version"}) {
+        EXPECT_EQ(Parse({version}).status, SaverParse::Version) << version;
+        EXPECT_EQ(Parse({"-window", version, "-bogus"}).status, SaverParse::Version) << version;
+    }
+    // Help and the version: the first asked for is given.
+    EXPECT_EQ(Parse({"--version", "--help"}).status, SaverParse::Version);
+    EXPECT_EQ(Parse({"-h", "--version"}).status, SaverParse::Help);
 }
 
 struct WindowIdCase {
@@ -190,6 +215,16 @@ const TargetCase targetCases[] = {
      "0x600008",
      TargetKind::GivenWindow,
      77},
+    {"-window: its own, whatever the variable says",
+     {"-window"},
+     "0x600008",
+     TargetKind::OwnWindow,
+     0},
+    {"-window: a variable that is no window id is not read",
+     {"-window"},
+     "screen0",
+     TargetKind::OwnWindow,
+     0},
     {"-window-id wins over -root",
      {"-root", "-window-id", "0x4e"},
      nullptr,
@@ -252,12 +287,50 @@ TEST(UsesWayland, InAWaylandSessionUnlessGivenAnX11WayToAWindow) {
         {{"-wayland"}, nullptr, "0x400001", true},
         {{"-wayland-role", "overlay"}, nullptr, nullptr, true},
         {{"-wayland-role", "fullscreen"}, nullptr, "0x400001", true},
+        // A window of its own: on the session's display, X11's variable not read.
+        {{"-window"}, "wayland-0", nullptr, true},
+        {{"-window"}, "wayland-0", "0x400001", true},
+        {{"-window"}, nullptr, nullptr, false},
+        {{"-window"}, nullptr, "0x400001", false},
+        {{"-window", "-display", ":0"}, "wayland-0", nullptr, false},
+        {{"-window", "-wayland"}, nullptr, nullptr, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UsesWayland(options(c.words), c.waylandDisplay, c.handedOver), c.wayland)
             << (c.words.empty() ? "" : c.words[0]) << ", WAYLAND_DISPLAY "
             << (c.waylandDisplay ? c.waylandDisplay : "unset") << ", XSCREENSAVER_WINDOW "
             << (c.handedOver ? c.handedOver : "unset");
+    }
+}
+
+TEST(NoDisplayError, OneLineNamingBothVariablesWhenNothingIsThereToTry) {
+    const auto options = [](std::vector<const char*> words) {
+        words.insert(words.begin(), "pellinscr");
+        return ParseSaverCommandLine(static_cast<int>(words.size()), words.data()).options;
+    };
+    const char* const none = "no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    const struct {
+        std::vector<const char*> words;
+        const char *display, *waylandDisplay;
+        const char* error;
+    } cases[] = {
+        {{}, nullptr, nullptr, none},
+        {{}, "", "", none},  // set but empty counts as unset
+        {{"-window"}, nullptr, nullptr, none},
+        {{"-root", "-fps"}, nullptr, nullptr, none},
+        {{}, ":0", nullptr, ""},
+        {{}, nullptr, "wayland-1", ""},
+        {{"-window"}, nullptr, "wayland-1", ""},
+        {{}, nullptr, "5", ""},  // WAYLAND_SOCKET's number, as UsesWayland is given it
+        {{"-display", ":2"}, nullptr, nullptr, ""},
+        {{"-wayland"}, nullptr, nullptr, ""},  // the compositor's default name is tried
+        {{"-wayland-role", "overlay"}, nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NoDisplayError(options(c.words), c.display, c.waylandDisplay), c.error)
+            << (c.words.empty() ? "" : c.words[0]) << ", DISPLAY "
+            << (c.display ? c.display : "unset") << ", WAYLAND_DISPLAY "
+            << (c.waylandDisplay ? c.waylandDisplay : "unset");
     }
 }
 

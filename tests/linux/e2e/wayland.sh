@@ -8,7 +8,9 @@
 # pixels, a frame after frames equal to render-frames' with nothing left of an older one, SIGTERM
 # ten times, a key from a virtual keyboard (with another keyboard on the seat and without, and on
 # a seat that comes while it runs), the compositor closing its surface or going away, memory over
-# many frames, and the README's swayidle lines starting it on idleness and ending it on resume.
+# many frames, -window's one normal window of the frame's size (floating, not full screen, the frame
+# exact in its output's pixels at scale 1 and 2, ended by a key or the compositor's close), no
+# display at all, and the README's swayidle lines starting it on idleness and ending it on resume.
 # Screenshots are taken an output at a time (grim -o).
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
@@ -474,6 +476,48 @@ swaymsg '[app_id="pellinscr"] kill' >/dev/null
 check "the compositor closing its full-screen windows ends it" wait_saver_exit 5
 expect "full-screen windows closed by the compositor: exit code 0" "$saver_exit" 0
 stop_saver
+
+# -window: one normal window, of the frame's size in its output's pixels, which sway floats since
+# its size is fixed; not full screen, and on one output of the three. On an output scaled 2x it is
+# half that in the surface's units, the frame still exact in the output's pixels.
+# The saver's windows in sway's tree, one a line: "TYPE FULLSCREEN_MODE X,Y WxH".
+pellinscr_windows() {
+    swaymsg -t get_tree | jq -r '.. | objects | select(.app_id? == "pellinscr") |
+        "\(.type) \(.fullscreen_mode) \(.rect.x),\(.rect.y) \(.rect.width)x\(.rect.height)"'
+}
+# Whether the saver's window is there, $1 units in size ("WxH"); its line left in window_node.
+window_of_size() { window_node=$(pellinscr_windows) && [ "${window_node##* }" = "$1" ]; }
+# The window's rectangle into picture $1, in its output's pixels (grim takes a region at the
+# scale of the output under it).
+window_shot() { grim -g "$(cut -d' ' -f3- <<<"$window_node")" "$1"; }
+swaymsg focus output HEADLESS-1 >/dev/null
+start_saver -window -frame 2100 -ticks 5000 -still
+check "-window: a window of 480 x 480 units on HEADLESS-1" wait_until 10 window_of_size 480x480
+expect "-window: it floats and is not full screen" "$(cut -d' ' -f1-2 <<<"$window_node")" "floating_con 0"
+expect "-window: one window, not one an output" "$(pellinscr_windows | wc -l)" 1
+check "-window: it shows render-frames' frame exactly" \
+    wait_for_shot 10 "$(reference 2100 5000 5000)" "$RUN_DIR/window-1.png" window_shot
+check "-window: a key ends it" press_until_gone
+expect "-window: a key: exit code 0" "$saver_exit" 0
+stop_saver
+swaymsg output HEADLESS-2 resolution 1600x1200 scale 2 >/dev/null
+swaymsg focus output HEADLESS-2 >/dev/null
+start_saver -window -frame 2100 -ticks 5000 -still
+check "-window on HEADLESS-2 scaled 2x: a window of 240 x 240 units" wait_until 10 window_of_size 240x240
+check "-window scaled 2x: render-frames' frame exactly, in the output's pixels" \
+    wait_for_shot 10 "$(reference 2100 5000 5000)" "$RUN_DIR/window-2.png" window_shot
+swaymsg '[app_id="pellinscr"] kill' >/dev/null
+check "-window: the compositor closing it ends it" wait_saver_exit 5
+expect "-window closed by the compositor: exit code 0" "$saver_exit" 0
+stop_saver
+swaymsg output HEADLESS-2 resolution 1024x768 scale 1 >/dev/null
+swaymsg focus output HEADLESS-1 >/dev/null
+
+# No display of either kind: one line that names both variables, exit code 1.
+env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET "$SAVER" -window >"$RUN_DIR/out.txt" 2>"$RUN_DIR/err.txt"
+expect "-window with neither DISPLAY nor WAYLAND_DISPLAY: exit code 1" "$?" 1
+check "and one line names both, nothing on stdout" \
+    test "$(cat "$RUN_DIR/err.txt")$(cat "$RUN_DIR/out.txt")" = "pellinscr: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set"
 
 # The compositor gone: one line, exit code 1.
 start_saver

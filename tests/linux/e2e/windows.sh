@@ -4,8 +4,9 @@
 # small one, with shared memory, without the extension and over TCP (lit where the frame is, on a
 # 16-bit screen), and so must the last of hundreds of frames, each written over the last where
 # they differ; -window-id and XSCREENSAVER_WINDOW draw into the window another client made; a
-# resize re-centres, destroying the window ends the program; its own window is closed by q,
-# Escape and the window manager's close; bad options exit with status 2.
+# resize re-centres, destroying the window ends the program; its own window, with no window given
+# or with -window, is closed by q, Escape and the window manager's close; bad options exit with
+# status 2, no display at all with one line naming both variables; --version names the project's.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
@@ -197,8 +198,20 @@ wait_saver_exit 10
 expect "the window manager's close ends it with exit code 0" "$saver_exit" 0
 check "and its window is gone" wait_until 30 no_window_named '^PellinScr$'
 
+# -window asks for that window whatever XSCREENSAVER_WINDOW says, as a user's command does.
+export XSCREENSAVER_WINDOW=0x7ffffff
+start_saver -window -frame 2100 -ticks 5000 -still
+unset XSCREENSAVER_WINDOW
+check "-window: a window of its own named PellinScr" wait_named_window '^PellinScr$' 30
+expect "-window: its size is 480 x 480" \
+    "$(xdotool getwindowgeometry "$found_window" | awk '/Geometry/ { print $2 }')" 480x480
+check "-window: it shows the frame exactly" wait_for_picture "$found_window" "$(reference 2100 5000 5000)" 30
+xdotool windowfocus --sync "$found_window" key q
+wait_saver_exit 10
+expect "-window: q closes it with exit code 0" "$saver_exit" 0
+
 # Bad input: one line on stderr, exit code 2, no window.
-for bad in "-points 0" "-points 100000" "-delay abc" "-window-id" "-bogus" "-root -root"; do
+for bad in "-points 0" "-points 100000" "-delay abc" "-window-id" "-bogus" "-root -root" "-window -root"; do
     "$SAVER" $bad >"$RUN_DIR/out.txt" 2>"$RUN_DIR/err.txt"
     code=$?
     expect "'$bad': exit code 2" "$code" 2
@@ -209,8 +222,12 @@ expect "a handed-over value that is no window: exit code 2" "$?" 2
 "$SAVER" -window-id 0x7ffffff 2>"$RUN_DIR/err.txt"
 expect "a window id that names no window: exit code 1" "$?" 1
 check "and says so" grep -q 'no window 0x7ffffff' "$RUN_DIR/err.txt"
-env -u DISPLAY "$SAVER" 2>"$RUN_DIR/err.txt"
-expect "no DISPLAY: exit code 1" "$?" 1
+env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET "$SAVER" 2>"$RUN_DIR/err.txt"
+expect "neither DISPLAY nor WAYLAND_DISPLAY: exit code 1" "$?" 1
+check "and one line names both" \
+    test "$(cat "$RUN_DIR/err.txt")" = "pellinscr: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set"
+env -u DISPLAY -u WAYLAND_SOCKET WAYLAND_DISPLAY=wayland-none "$SAVER" -root 2>"$RUN_DIR/err.txt"
+expect "-root in a Wayland session without DISPLAY: exit code 1" "$?" 1
 check "and one line says DISPLAY is not set" test "$(cat "$RUN_DIR/err.txt")" = "pellinscr: no display to open: DISPLAY is not set"
 DISPLAY=$'\x1b[2J:99' "$SAVER" 2>"$RUN_DIR/err.txt"
 check "a display name that cannot be opened is quoted, its controls escaped" \
@@ -224,5 +241,12 @@ end_window
 "$SAVER" --help >"$RUN_DIR/out.txt"
 expect "--help: exit code 0" "$?" 0
 check "--help: names every option" grep -q -- '-window-id' "$RUN_DIR/out.txt"
+check "--help: names -window and --version" \
+    eval "grep -q -- '^  -window  ' '$RUN_DIR/out.txt' && grep -q -- '^  --version  ' '$RUN_DIR/out.txt'"
+"$SAVER" --version >"$RUN_DIR/out.txt" 2>"$RUN_DIR/err.txt"
+expect "--version: exit code 0" "$?" 0
+expect "--version: the project's version, and nothing on stderr" \
+    "$(cat "$RUN_DIR/out.txt")$(cat "$RUN_DIR/err.txt")" \
+    "pellinscr $(sed -n 's/^project(PellinScr VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)"
 
 finish
