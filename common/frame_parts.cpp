@@ -39,10 +39,15 @@ FrameParts Union(const FrameParts& a, const FrameParts& b) {
     return both;
 }
 
+FramePart Enlarged(const FramePart& part, std::int32_t zoom) {
+    return {part.left * zoom, part.top * zoom, part.right * zoom, part.bottom * zoom};
+}
+
 FramePart ShownOn(const FrameBlit& blit, const FramePart& part) {
-    return {std::max(part.left, blit.frameX), std::max(part.top, blit.frameY),
-            std::min(part.right, blit.frameX + blit.width),
-            std::min(part.bottom, blit.frameY + blit.height)};
+    const FramePart p = Enlarged(part, blit.zoom);
+    return {std::max(p.left, blit.frameX), std::max(p.top, blit.frameY),
+            std::min(p.right, blit.frameX + blit.width),
+            std::min(p.bottom, blit.frameY + blit.height)};
 }
 
 int PartsShown(const FrameBlit* blits, int blitCount, const FrameParts& parts, ShownPart* out) {

@@ -33,12 +33,17 @@ FrameParts PartsHolding(const std::uint32_t* pixels, std::int32_t count, FrameRo
 // Band by band, the smallest part that holds both.
 FrameParts Union(const FrameParts& a, const FrameParts& b);
 
-// What a monitor's copy of the frame shows of the part, in the frame's coordinates; empty when
-// it shows none of it.
+// The part enlarged `zoom` times: in the coordinates of the frame with each pixel a zoom x zoom
+// block.
+FramePart Enlarged(const FramePart& part, std::int32_t zoom);
+
+// What a monitor's copy of the frame shows of the part, in the coordinates of the frame enlarged
+// as the copy enlarges it (the frame's own at zoom 1); empty when it shows none of it.
 FramePart ShownOn(const FrameBlit& blit, const FramePart& part);
 
-// A piece of the frame that a monitor's copy shows: the part of the frame, not empty, and where
-// its top-left corner lands in the window (or buffer) the copy is in.
+// A piece of the frame that a monitor's copy shows: the part of the enlarged frame, not empty
+// (its size is the piece's size in the window), and where its top-left corner lands in the window
+// (or buffer) the copy is in.
 struct ShownPart {
     FramePart part;
     std::int32_t x, y;

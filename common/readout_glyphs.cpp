@@ -38,14 +38,15 @@ bool GlyphCellLit(char c, int column, int row) {
     return false;
 }
 
-void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y) {
+void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y, int zoom) {
     const char* text = numberText + FpsTextStart;
+    const int advance = GlyphAdvance * zoom, cell = ReadoutCell * zoom;
     for (int k = 0; k < FpsTextLength; ++k) {
-        for (int py = 0; py < GlyphHeight; ++py) {
-            for (int px = 0; px < GlyphAdvance; ++px) {
-                const int cx = x + k * GlyphAdvance + px, cy = y + py;
+        for (int py = 0; py < GlyphHeight * zoom; ++py) {
+            for (int px = 0; px < advance; ++px) {
+                const int cx = x + k * advance + px, cy = y + py;
                 if (cx < 0 || cx >= width || cy < 0 || cy >= height) continue;
-                const bool lit = GlyphCellLit(text[k], px / ReadoutCell, py / ReadoutCell);
+                const bool lit = GlyphCellLit(text[k], px / cell, py / cell);
                 pixels[cy * width + cx] = lit ? ReadoutPixel : 0;
             }
         }

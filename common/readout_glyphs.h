@@ -17,7 +17,8 @@ inline constexpr int GlyphHeight = GlyphRows * ReadoutCell;
 bool GlyphCellLit(char c, int column, int row);
 
 // Draws the readout, the FpsTextLength characters at numberText + FpsTextStart, with its top-left
-// corner at (x, y) of an image of width x height pixels, rows top-down: each character's box of
-// GlyphAdvance x GlyphHeight pixels, its lit cells ReadoutPixel (the readout's dark green) and the
-// rest 0. What falls outside the image is left out.
-void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y);
+// corner at (x, y) of an image of width x height pixels, rows top-down, enlarged `zoom` times:
+// each character's box of GlyphAdvance x GlyphHeight pixels times the zoom each way, its lit cells
+// ReadoutPixel (the readout's dark green) and the rest 0. What falls outside the image is left
+// out.
+void DrawReadout(std::uint32_t* pixels, int width, int height, int x, int y, int zoom = 1);

@@ -22,27 +22,36 @@ struct Span {
     std::int64_t at, length, frameAt;
 };
 
-// The frame centred on a monitor's side from `start` to `end`, cut to it and to the window's side
-// from `windowStart` to `windowEnd`, and to window coordinates that 32 bits hold.
+// The frame enlarged `zoom` times centred on a monitor's side from `start` to `end`, cut to it and
+// to the window's side from `windowStart` to `windowEnd`, and to window coordinates that 32 bits
+// hold.
 Span SpanOnto(std::int64_t start, std::int64_t end, std::int64_t windowStart,
-              std::int64_t windowEnd) {
-    const std::int64_t origin = start + FrameOrigin(end - start);
+              std::int64_t windowEnd, std::int32_t zoom) {
+    const std::int64_t origin = start + FrameOrigin(end - start, zoom);
     const std::int64_t first = std::max({origin, start, windowStart});
     const std::int64_t last =
-        std::min({origin + FrameSize, end, windowEnd, windowStart + Int32Max});
+        std::min({origin + std::int64_t{FrameSize} * zoom, end, windowEnd, windowStart + Int32Max});
     return {first - windowStart, last - first, first - origin};
 }
 
-// The frame centred on one monitor, in window coordinates, cut to what lies on that monitor and
-// in the window; nothing when no part of it does.
-std::optional<FrameBlit> BlitOnto(const ScreenRect& monitor, const ScreenRect& window) {
-    const Span x = SpanOnto(monitor.left, monitor.right, window.left, window.right);
-    const Span y = SpanOnto(monitor.top, monitor.bottom, window.top, window.bottom);
+// The frame at the zoom that the monitor wants, or the largest that fits on it, centred on it in
+// window coordinates, cut to what lies on that monitor and in the window; nothing when no part of
+// it does.
+std::optional<FrameBlit> BlitOnto(const ScreenRect& monitor, const ScreenRect& window,
+                                  std::int32_t wanted) {
+    const std::int32_t zoom = FittingZoom(std::int64_t{monitor.right} - monitor.left,
+                                          std::int64_t{monitor.bottom} - monitor.top, wanted);
+    const Span x = SpanOnto(monitor.left, monitor.right, window.left, window.right, zoom);
+    const Span y = SpanOnto(monitor.top, monitor.bottom, window.top, window.bottom, zoom);
     if (x.length <= 0 || y.length <= 0) return std::nullopt;
     // Each value now lies between 0 and 2^31 - 1.
-    return FrameBlit{static_cast<std::int32_t>(x.at),      static_cast<std::int32_t>(y.at),
-                     static_cast<std::int32_t>(x.length),  static_cast<std::int32_t>(y.length),
-                     static_cast<std::int32_t>(x.frameAt), static_cast<std::int32_t>(y.frameAt)};
+    return FrameBlit{static_cast<std::int32_t>(x.at),
+                     static_cast<std::int32_t>(y.at),
+                     static_cast<std::int32_t>(x.length),
+                     static_cast<std::int32_t>(y.length),
+                     static_cast<std::int32_t>(x.frameAt),
+                     static_cast<std::int32_t>(y.frameAt),
+                     zoom};
 }
 
 // The 32-bit value nearest to a 64-bit one.
@@ -52,18 +61,25 @@ std::int32_t Nearest32(std::int64_t value) {
 
 }  // namespace
 
-std::int64_t FrameOrigin(std::int64_t screenExtent) {
+std::int64_t FrameOrigin(std::int64_t screenExtent, std::int32_t zoom) {
     // Half the overhang, rounded towards minus infinity: the frame's side being even, that is half
-    // the screen's side, rounded down, less half the frame's, which no side overflows.
+    // the screen's side, rounded down, less half the enlarged frame's, which no side overflows.
     static_assert(FrameSize % 2 == 0);
-    return (screenExtent >> 1) - FrameSize / 2;
+    return (screenExtent >> 1) - std::int64_t{FrameSize / 2} * zoom;
+}
+
+std::int32_t FittingZoom(std::int64_t width, std::int64_t height, std::int32_t wanted) {
+    const std::int64_t fits = std::min(width, height) / FrameSize;
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(1, std::min<std::int64_t>(wanted, fits)));
 }
 
 std::int32_t PreviewOriginX(std::int32_t width, std::int32_t height) {
     return (width - height) >> 1;
 }
 
-ScreenLayout LayOutScreens(ScreenRect virtualScreen, const ScreenRect* monitors, int monitorCount) {
+ScreenLayout LayOutScreens(ScreenRect virtualScreen, const ScreenRect* monitors, int monitorCount,
+                           const std::int32_t* zooms) {
     ScreenLayout layout = {};
     layout.window = virtualScreen;
     layout.readoutX = Nearest32(ReadoutInset - std::int64_t{virtualScreen.left});
@@ -78,7 +94,8 @@ ScreenLayout LayOutScreens(ScreenRect virtualScreen, const ScreenRect* monitors,
         if (std::any_of(monitors, monitors + m,
                         [&](const ScreenRect& r) { return SameRect(r, monitor); }))
             continue;
-        if (const std::optional<FrameBlit> blit = BlitOnto(monitor, virtualScreen))
+        const std::int32_t wanted = zooms != nullptr ? zooms[m] : 1;
+        if (const std::optional<FrameBlit> blit = BlitOnto(monitor, virtualScreen, wanted))
             layout.blits[layout.blitCount++] = *blit;
     }
     return layout;

@@ -17,12 +17,14 @@ std::int32_t Nearest32(std::int64_t value) {
 
 }  // namespace
 
-FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height) {
+FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height, std::int32_t zoom) {
     FramePlacement placement = {};
-    // The window is laid out as one monitor: the frame centred, cut to it, the readout at (10, 10).
-    // A window without pixels has no monitor, so no frame.
-    placement.layout = LayOutScreens({0, 0, width, height}, nullptr, 0);
+    // The window is laid out as one monitor: the frame centred, cut to it. A window without pixels
+    // has no monitor, so no frame.
+    placement.layout = LayOutScreens({0, 0, width, height}, nullptr, 0, &zoom);
     placement.shrunk = width > 0 && height > 0 && (width < FrameSize || height < FrameSize);
+    placement.readoutZoom = placement.shrunk ? 1 : FittingZoom(width, height, zoom);
+    placement.layout.readoutX = placement.layout.readoutY = ReadoutInset * placement.readoutZoom;
     if (placement.shrunk) {
         placement.side = std::min(height, FrameSize);
         placement.x = PreviewOriginX(width, placement.side);
@@ -34,23 +36,30 @@ FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height) {
 FramePlacement PlaceOnRoot(std::int32_t rootWidth, std::int32_t rootHeight,
                            const RootMonitor* monitors, int monitorCount) {
     // The monitors in root coordinates, which are the window's own.
-    std::vector<ScreenRect> rects(static_cast<std::size_t>(monitorCount));
-    for (int m = 0; m < monitorCount; ++m) {
+    const auto count = static_cast<std::size_t>(monitorCount);
+    std::vector<ScreenRect> rects(count);
+    std::vector<std::int32_t> zooms(count);
+    for (std::size_t m = 0; m < count; ++m) {
         const RootMonitor& monitor = monitors[m];
-        rects[static_cast<std::size_t>(m)] = {monitor.x, monitor.y,
-                                              Nearest32(std::int64_t{monitor.x} + monitor.width),
-                                              Nearest32(std::int64_t{monitor.y} + monitor.height)};
+        rects[m] = {monitor.x, monitor.y, Nearest32(std::int64_t{monitor.x} + monitor.width),
+                    Nearest32(std::int64_t{monitor.y} + monitor.height)};
+        zooms[m] = monitor.zoom;
     }
     FramePlacement placement = {};
-    placement.layout = LayOutScreens({0, 0, rootWidth, rootHeight}, rects.data(), monitorCount);
-    // The readout goes on the primary monitor, or on the first one listed; with none listed,
-    // LayOutScreens has put it on the root's own corner.
+    placement.layout =
+        LayOutScreens({0, 0, rootWidth, rootHeight}, rects.data(), monitorCount, zooms.data());
+    placement.readoutZoom = 1;
+    // The readout goes on the primary monitor, or on the first one listed, at its zoom; with none
+    // listed, LayOutScreens has put it on the root's own corner.
     if (monitorCount > 0) {
         const RootMonitor* primary = std::find_if(monitors, monitors + monitorCount,
                                                   [](const RootMonitor& m) { return m.primary; });
         if (primary == monitors + monitorCount) primary = monitors;
-        placement.layout.readoutX = Nearest32(std::int64_t{primary->x} + ReadoutInset);
-        placement.layout.readoutY = Nearest32(std::int64_t{primary->y} + ReadoutInset);
+        const std::int32_t zoom = FittingZoom(primary->width, primary->height, primary->zoom);
+        const std::int64_t inset = std::int64_t{ReadoutInset} * zoom;
+        placement.readoutZoom = zoom;
+        placement.layout.readoutX = Nearest32(primary->x + inset);
+        placement.layout.readoutY = Nearest32(primary->y + inset);
     }
     return placement;
 }

@@ -7,32 +7,39 @@
 
 #include "common/screen_layout.h"
 
-// How one frame is shown. Unscaled, the frame's parts go where layout.blits say; shrunk (a
-// window smaller than the frame either way, as XScreenSaver's preview is), the frame is shrunk
-// to a side x side square at (x, y) and drawn with the preview's shading, every point white.
-// The readout is at (layout.readoutX, layout.readoutY) either way.
+// How one frame is shown. Unshrunk, the frame's parts go where layout.blits say, each pixel a
+// block as large as the blit's zoom; shrunk (a window smaller than the frame either way, as
+// XScreenSaver's preview is), the frame is shrunk to a side x side square at (x, y) and drawn
+// with the preview's shading, every point white. The readout is at (layout.readoutX,
+// layout.readoutY) either way, enlarged readoutZoom times.
 struct FramePlacement {
     bool shrunk;
-    std::int32_t side, x, y;  // the square, when shrunk
-    ScreenLayout layout;      // window coordinates
+    std::int32_t side, x, y;   // the square, when shrunk
+    ScreenLayout layout;       // window coordinates
+    std::int32_t readoutZoom;  // 1 to MaxZoom
 };
 
-// The frame in a window of the given size: centred unscaled as on a monitor when the window is
-// at least the frame's size both ways; otherwise shrunk to the window's height (or to the frame's
-// own size when the window is taller than that) and centred the same way. A window without pixels
-// (a side below 1) shows nothing: no shrunk square and no copy of the frame.
-FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height);
+// The frame in a window of the given size: centred as on a monitor at the zoom wanted, or the
+// largest that fits (FittingZoom), when the window is at least the frame's size both ways, the
+// readout ReadoutInset times that zoom from its corner and enlarged as the frame is; otherwise
+// shrunk to the window's height (or to the frame's own size when the window is taller than that)
+// and centred the same way, the readout at zoom 1. A window without pixels (a side below 1) shows
+// nothing: no shrunk square and no copy of the frame.
+FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height, std::int32_t zoom = 1);
 
-// A monitor as XRandR reports it, in root-window coordinates.
+// A monitor as XRandR reports it, in root-window coordinates, and the zoom wanted on it.
 struct RootMonitor {
     std::int32_t x, y, width, height;
     bool primary;
+    std::int32_t zoom = 1;
 };
 
-// The frame unscaled on every monitor of a root window of the given size: centred on each,
-// cut to it and to the root window, and the readout at (10, 10) of the primary monitor (of the
-// first one listed when none is primary, of the root window when none is listed). Worked out in
-// 64 bits, for values of any size: a monitor reaching past the 32-bit range is cut at its end.
+// The frame on every monitor of a root window of the given size, at the zoom the monitor wants
+// or the largest that fits on it: centred on each, cut to it and to the root window, and the
+// readout, enlarged as the frame there is, ReadoutInset times that zoom from the top-left corner
+// of the primary monitor (of the first one listed when none is primary; of the root window, at
+// zoom 1, when none is listed). Worked out in 64 bits, for values of any size: a monitor reaching
+// past the 32-bit range is cut at its end.
 FramePlacement PlaceOnRoot(std::int32_t rootWidth, std::int32_t rootHeight,
                            const RootMonitor* monitors, int monitorCount);
 

@@ -20,5 +20,6 @@ inline void ExpectBlits(const ScreenLayout& layout, const std::vector<FrameBlit>
         EXPECT_EQ(got.height, w.height) << "blit " << k;
         EXPECT_EQ(got.frameX, w.frameX) << "blit " << k;
         EXPECT_EQ(got.frameY, w.frameY) << "blit " << k;
+        EXPECT_EQ(got.zoom, w.zoom) << "blit " << k;
     }
 }

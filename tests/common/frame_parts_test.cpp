@@ -90,4 +90,26 @@ TEST(FrameParts, EachCopyShowsItsPiecesOfThePartsWhereItLies) {
     EXPECT_EQ(out[4].y, 80);
 }
 
+TEST(FrameParts, AnEnlargedCopyShowsItsPiecesEnlarged) {
+    // The first copy shows the whole frame at zoom 2 from (100, 50); the second, cut to a window,
+    // zoom 2 from its enlarged column 281 (the second half of the frame's column 140) at (0, 20).
+    const FrameBlit blits[] = {{100, 50, 960, 960, 0, 0, 2}, {0, 20, 399, 960, 281, 0, 2}};
+    FrameParts parts;
+    parts.band[0] = {60, 10, 70, 30};    // left of what the second shows
+    parts.band[1] = {130, 32, 150, 40};  // on the second from enlarged column 281
+    ShownPart out[2 * Bands];
+    ASSERT_EQ(PartsShown(blits, 2, parts, out), 3);
+    EXPECT_EQ(out[0].part, (FramePart{120, 20, 140, 60}));
+    EXPECT_EQ(out[0].x, 220);
+    EXPECT_EQ(out[0].y, 70);
+    EXPECT_EQ(out[1].part, (FramePart{260, 64, 300, 80}));
+    EXPECT_EQ(out[1].x, 360);
+    EXPECT_EQ(out[1].y, 114);
+    EXPECT_EQ(out[2].part, (FramePart{281, 64, 300, 80}));
+    EXPECT_EQ(out[2].x, 0);
+    EXPECT_EQ(out[2].y, 84);
+    EXPECT_TRUE(IsEmpty(ShownOn(blits[1], parts.band[0])));
+    EXPECT_TRUE(IsEmpty(ShownOn(blits[0], FramePart{})));
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The frame centred on a screen side and in a preview window, and the full-screen layout on desks
-// of one, two and three monitors, worked out by hand.
+// of one, two and three monitors, at one zoom and at several, worked out by hand.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -92,6 +92,35 @@ TEST(FrameOrigin, CentresTheFrameRoundingDown) {
     for (const auto& c : cases) EXPECT_EQ(FrameOrigin(c[0]), c[1]) << c[0];
 }
 
+TEST(FrameOrigin, CentresTheEnlargedFrameRoundingDown) {
+    // {side, zoom, origin}: the enlarged frame is 480 x zoom a side.
+    const std::int64_t cases[][3] = {
+        {1920, 2, 480},  {1081, 2, 60},   {3840, 3, 1200},
+        {1000, 3, -220}, {2160, 4, 120},  {2147483647, 8, 1073739903},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FrameOrigin(c[0], static_cast<std::int32_t>(c[1])), c[2])
+            << c[0] << " at " << c[1];
+    }
+}
+
+TEST(FittingZoom, TheWantedZoomOrTheLargestThatFits) {
+    struct Case {
+        std::int64_t width, height;
+        std::int32_t wanted, zoom;
+    };
+    const Case cases[] = {
+        {3840, 2160, 2, 2}, {3840, 2160, 8, 4},  // 2160 holds 4 frames' heights, not 5
+        {1920, 1080, 3, 2}, {1440, 900, 2, 1},  {960, 960, 2, 2},   {959, 960, 2, 1},
+        {960, 959, 2, 1},   {400, 300, 3, 1},   {1920, 1080, 0, 1}, {0, 0, 4, 1},
+        {-5, 1080, 2, 1},   {std::int64_t{1} << 40, std::int64_t{1} << 40, 8, 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FittingZoom(c.width, c.height, c.wanted), c.zoom)
+            << c.width << " x " << c.height << " wanting " << c.wanted;
+    }
+}
+
 TEST(PreviewOriginX, CentresTheSquareRoundingDown) {
     const std::int32_t cases[][3] = {
         {152, 112, 20}, {153, 112, 20}, {100, 150, -25}, {99, 150, -26}, {112, 112, 0},
@@ -112,6 +141,36 @@ TEST(LayOutScreens, CentresTheFrameOnEveryMonitor) {
         EXPECT_EQ(layout.readoutY, c.readoutY);
         ExpectBlits(layout, c.blits);
     }
+}
+
+TEST(LayOutScreens, EachMonitorAtItsZoomOrTheLargestThatFits) {
+    // A 3840 x 2160 primary wanting 2, a 1920 x 1080 right of it wanting 3 (it holds 2), a
+    // 1024 x 768 below the primary wanting 2 (it holds 1) and a 320 x 200 right of that wanting
+    // 4: the frame at zoom 1 cut to it, as without a zoom.
+    const ScreenRect monitors[] = {
+        {0, 0, 3840, 2160}, {3840, 0, 5760, 1080}, {0, 2160, 1024, 2928}, {1024, 2160, 1344, 2360}};
+    const std::int32_t zooms[] = {2, 3, 2, 4};
+    const ScreenLayout layout = LayOutScreens({0, 0, 5760, 2928}, monitors, 4, zooms);
+    EXPECT_EQ(layout.readoutX, 10);
+    EXPECT_EQ(layout.readoutY, 10);
+    ExpectBlits(layout, {{1440, 600, 960, 960, 0, 0, 2},
+                         {3840 + 480, 60, 960, 960, 0, 0, 2},
+                         {272, 2160 + 144, 480, 480, 0, 0, 1},
+                         {1024, 2160, 320, 200, 80, 140, 1}});
+}
+
+TEST(LayOutScreens, AnEnlargedFrameIsCutToTheWindowAnywhere) {
+    // On a 1000 x 1000 monitor at zoom 2 the 960-pixel frame starts at (20, 20). A window from
+    // x = 301 to 700 holds its enlarged columns 281 to 679: the first is the second half of the
+    // frame's column 140.
+    const ScreenRect monitor = {0, 0, 1000, 1000};
+    const std::int32_t zoom = 2;
+    const ScreenLayout layout = LayOutScreens({301, 0, 700, 1000}, &monitor, 1, &zoom);
+    ExpectBlits(layout, {{0, 20, 399, 960, 281, 0, 2}});
+    // With no monitor listed the window counts as one, at the zoom given for it.
+    const std::int32_t three = 3;
+    ExpectBlits(LayOutScreens({0, 0, 3840, 2160}, nullptr, 0, &three),
+                {{1200, 360, 1440, 1440, 0, 0, 3}});
 }
 
 TEST(LayOutScreens, MonitorsBeyondTheLimitGetNoFrame) {

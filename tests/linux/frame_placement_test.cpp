@@ -1,5 +1,5 @@
 // Where the frame goes in windows of many sizes and on desks of XRandR monitors, and its shrink
-// for small windows, worked out by hand.
+// for small windows, at zoom 1 and enlarged, worked out by hand.
 #include "linux/frame_placement.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +57,41 @@ const ShrunkCase shrunkCases[] = {
     {"a single pixel", 1, 1, 1, 0, 0},
 };
 
+struct ZoomedCase {
+    const char* name;
+    std::int32_t width, height, zoom;
+    FrameBlit blit;
+    std::int32_t readout, readoutZoom;  // the readout's inset each way, and its zoom
+};
+
+const ZoomedCase zoomedCases[] = {
+    {"1920 x 1080 at zoom 2", 1920, 1080, 2, {480, 60, 960, 960, 0, 0, 2}, 20, 2},
+    {"1920 x 1080 wanting 3: 2 fits", 1920, 1080, 3, {480, 60, 960, 960, 0, 0, 2}, 20, 2},
+    {"3840 x 2160 at zoom 3", 3840, 2160, 3, {1200, 360, 1440, 1440, 0, 0, 3}, 30, 3},
+    {"3840 x 2160 wanting 8: 4 fits", 3840, 2160, 8, {960, 120, 1920, 1920, 0, 0, 4}, 40, 4},
+    {"exactly the enlarged frame", 1440, 1440, 3, {0, 0, 1440, 1440, 0, 0, 3}, 30, 3},
+    {"1024 x 768 wanting 2: only zoom 1 fits", 1024, 768, 2, {272, 144, 480, 480, 0, 0, 1}, 10, 1},
+    {"zoom 1 as without one", 1920, 1080, 1, {720, 300, 480, 480, 0, 0, 1}, 10, 1},
+};
+
+TEST(PlaceInWindow, EnlargesTheFrameAndTheReadoutAsMuchAsTheWindowHolds) {
+    for (const ZoomedCase& c : zoomedCases) {
+        SCOPED_TRACE(c.name);
+        const FramePlacement p = PlaceInWindow(c.width, c.height, c.zoom);
+        EXPECT_FALSE(p.shrunk);
+        ExpectBlits(p.layout, {c.blit});
+        EXPECT_EQ(p.layout.readoutX, c.readout);
+        EXPECT_EQ(p.layout.readoutY, c.readout);
+        EXPECT_EQ(p.readoutZoom, c.readoutZoom);
+    }
+    // A preview smaller than the frame shrinks it whatever the zoom, the readout at zoom 1.
+    const FramePlacement small = PlaceInWindow(320, 200, 3);
+    EXPECT_TRUE(small.shrunk);
+    EXPECT_EQ(small.side, 200);
+    EXPECT_EQ(small.layout.readoutX, 10);
+    EXPECT_EQ(small.readoutZoom, 1);
+}
+
 TEST(PlaceInWindow, ShowsNothingInAWindowWithoutPixels) {
     for (const auto& size : {std::pair{0, 0}, std::pair{0, 600}, std::pair{600, -1}}) {
         const FramePlacement p = PlaceInWindow(size.first, size.second);
@@ -84,6 +119,7 @@ struct RootCase {
     std::vector<RootMonitor> monitors;
     std::int32_t readoutX, readoutY;
     std::vector<FrameBlit> blits;
+    std::int32_t readoutZoom = 1;
 };
 
 const RootCase rootCases[] = {
@@ -161,6 +197,30 @@ const RootCase rootCases[] = {
      10,
      10,
      {{272, 144, 480, 480, 0, 0}, {0, 0, 240, 380, 240, 100}}},
+    {"a 3840 x 2160 primary at zoom 2 beside a 1920 x 1080 at zoom 1",
+     5760,
+     2160,
+     {{0, 0, 3840, 2160, true, 2}, {3840, 0, 1920, 1080, false, 1}},
+     20,
+     20,
+     {{1440, 600, 960, 960, 0, 0, 2}, {3840 + 720, 300, 480, 480, 0, 0, 1}},
+     2},
+    {"the same with the smaller primary: the readout at its zoom",
+     5760,
+     2160,
+     {{0, 0, 3840, 2160, false, 2}, {3840, 0, 1920, 1080, true, 1}},
+     3850,
+     10,
+     {{1440, 600, 960, 960, 0, 0, 2}, {3840 + 720, 300, 480, 480, 0, 0, 1}},
+     1},
+    {"a primary wanting more than it holds, and one too small for any zoom",
+     2560 + 320,
+     1440,
+     {{320, 0, 2560, 1440, true, 4}, {0, 0, 320, 200, false, 3}},
+     320 + 30,
+     30,
+     {{320 + 560, 0, 1440, 1440, 0, 0, 3}, {0, 0, 320, 200, 80, 140, 1}},
+     3},
 };
 
 TEST(PlaceOnRoot, CentresTheFrameOnEveryMonitorAndTheReadoutOnThePrimary) {
@@ -171,6 +231,7 @@ TEST(PlaceOnRoot, CentresTheFrameOnEveryMonitorAndTheReadoutOnThePrimary) {
         EXPECT_FALSE(p.shrunk);
         EXPECT_EQ(p.layout.readoutX, c.readoutX);
         EXPECT_EQ(p.layout.readoutY, c.readoutY);
+        EXPECT_EQ(p.readoutZoom, c.readoutZoom);
         ExpectBlits(p.layout, c.blits);
     }
 }
