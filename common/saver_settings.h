@@ -13,6 +13,10 @@ inline constexpr std::uint32_t MinSaverPoints = 1;
 inline constexpr std::uint32_t MaxSaverPoints = 99999;
 inline constexpr std::uint32_t DefaultSaverPoints = 5000;
 
+// The most a front end enlarges the frame: each of its pixels shown as a block of up to this many
+// pixels a side, which an 8K screen holds.
+inline constexpr std::int32_t MaxZoom = 8;
+
 // The readout's dark green, 8 bits a channel, and the same as a pixel 0x00RRGGBB.
 inline constexpr std::uint8_t ReadoutRed = 0x00, ReadoutGreen = 0x1F, ReadoutBlue = 0x00;
 inline constexpr std::uint32_t ReadoutPixel =

@@ -7,10 +7,6 @@
 
 #include "common/saver_settings.h"
 
-// The most a front end enlarges the frame: each of its pixels shown as a block of up to this many
-// pixels a side.
-inline constexpr std::int32_t MaxZoom = 8;
-
 // Where the 480-pixel frame, each pixel a zoom x zoom block (zoom 1 to MaxZoom), starts along a
 // screen side of the given length so that it is centred: half the overhang, rounded towards minus
 // infinity, so negative when the screen is smaller than the frame. Exact for a side of any length,

@@ -9,13 +9,13 @@
 
 namespace {
 
-enum class OptionKind { Number, HexNumber, Flag, Text, Role };
+enum class OptionKind { Number, HexNumber, Flag, Text, Role, Zoom };
 
 struct OptionDef {
     const char* name;  // with one dash; two are taken too
     OptionKind kind;
     std::uint32_t min, max;
-    std::uint32_t SaverOptions::*number;  // Number and HexNumber
+    std::uint32_t SaverOptions::*number;  // Number, HexNumber and Zoom
     bool SaverOptions::*flag;             // Flag; for a number, set when it is given
 };
 
@@ -48,6 +48,7 @@ const OptionDef Options[] = {
      &SaverOptions::tickStepGiven},
     {"-wayland", OptionKind::Flag, 0, 0, nullptr, &SaverOptions::wayland},
     {"-wayland-role", OptionKind::Role, 0, 0, nullptr, nullptr},
+    {"-zoom", OptionKind::Zoom, 1, MaxZoom, &SaverOptions::zoom, nullptr},
 };
 constexpr std::size_t OptionTotal = sizeof Options / sizeof Options[0];
 
@@ -113,6 +114,17 @@ SaverParseResult ParseSaverCommandLine(int argc, const char* const argv[]) {
                             " is neither overlay nor fullscreen");
             }
             opts.role = name->role;
+            continue;
+        }
+        if (def->kind == OptionKind::Zoom) {
+            if (std::strcmp(value, "auto") == 0) {
+                opts.zoom = AutoZoom;
+            } else if (ReadNumber(value, false, def->min, def->max, opts.zoom) !=
+                       NumberError::None) {
+                return Fail(std::string(def->name) + ": " + QuoteWord(value) +
+                            " is neither auto nor a whole number " + std::to_string(def->min) +
+                            ".." + std::to_string(def->max));
+            }
             continue;
         }
         if (def->kind == OptionKind::Text) {

@@ -20,6 +20,9 @@ inline constexpr std::uint64_t ReadoutPeriod = std::uint64_t{ReadoutPeriodMs} * 
 // the one asked for; or, with -window, one xdg-shell window of the frame's size (Window).
 enum class WaylandRole { Any, Overlay, FullScreen, Window };
 
+// The zoom of -zoom auto: the desktop's own scale, rounded down to a whole number.
+inline constexpr std::uint32_t AutoZoom = 0;
+
 struct SaverOptions {
     std::uint32_t points = DefaultSaverPoints;
     std::uint32_t delay = DefaultDelay;  // microseconds from the start of a frame to the next
@@ -37,6 +40,7 @@ struct SaverOptions {
     bool tickStepGiven = false;  // else each frame takes the time it starts at
     bool wayland = false;        // a Wayland client, whatever else is set
     WaylandRole role = WaylandRole::Any;  // -wayland-role; asked for, it makes a Wayland client
+    std::uint32_t zoom = AutoZoom;        // -zoom: pixels a side of each frame pixel, or AutoZoom
 
     bool operator==(const SaverOptions&) const = default;
 };

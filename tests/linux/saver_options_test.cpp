@@ -64,6 +64,17 @@ const RunCase runCases[] = {
          o.role = WaylandRole::FullScreen;
          o.wayland = true;
      })},
+    // The zoom: a whole number of the range, or auto, which is also what none given means.
+    {{"-zoom", "1"}, With([](SaverOptions& o) { o.zoom = 1; })},
+    {{"--zoom", "8", "-root"}, With([](SaverOptions& o) {
+         o.zoom = 8;
+         o.root = true;
+     })},
+    {{"-zoom", "3", "-window"}, With([](SaverOptions& o) {
+         o.zoom = 3;
+         o.window = true;
+     })},
+    {{"-zoom", "auto"}, SaverOptions{}},
     // XScreenSaver's settings compose the command from the description's arguments.
     {{"-root", "-points", "20000", "-delay", "50000", "-fps"}, With([](SaverOptions& o) {
          o.root = o.fps = true;
@@ -129,6 +140,15 @@ const ErrorCase errorCases[] = {
      "-window excludes -root, -window-id and -wayland-role"},
     {{"-window", "-window"}, "-window given more than once"},
     {{"-window", "0x400001"}, "unexpected argument '0x400001' (options start with -)"},
+    {{"-zoom", "0"}, "-zoom: '0' is neither auto nor a whole number 1..8"},
+    {{"-zoom", "9"}, "-zoom: '9' is neither auto nor a whole number 1..8"},
+    {{"-zoom", "2x"}, "-zoom: '2x' is neither auto nor a whole number 1..8"},
+    {{"-zoom", "Auto"}, "-zoom: 'Auto' is neither auto nor a whole number 1..8"},
+    {{"-zoom", "1.5"}, "-zoom: '1.5' is neither auto nor a whole number 1..8"},
+    {{"-zoom", ""}, "-zoom: '' is neither auto nor a whole number 1..8"},
+    {{"-zoom"}, "-zoom needs a value"},
+    {{"-zoom", "-fps"}, "-zoom needs a value"},
+    {{"-zoom", "2", "-zoom", "auto"}, "-zoom given more than once"},
     // The first problem is told, even when help or the version is asked for after it.
     {{"-bogus", "--help"}, "unknown option '-bogus' (see --help)"},
     {{"-points", "0", "--version"}, "-points: '0' is out of range 1..99999"},
@@ -361,8 +381,7 @@ TEST(PaceOf, FramesTakeTheGivenOrTheStartsTickCountByStepOrByTimePassed) {
             ASSERT_TRUE(pace.Take(k * delay, c.start, true).frame);
         const PaceStep step = pace.Take(c.framesBefore * delay, c.now, true);
         ASSERT_TRUE(step.frame);
-        EXPECT_EQ(step.ticks, c.ticks)
-            << c.words.size() << " words, start " << c.start << ", " << c.framesBefore
-            << " frames before, now " << c.now;
+        EXPECT_EQ(step.ticks, c.ticks) << c.words.size() << " words, start " << c.start << ", "
+                                       << c.framesBefore << " frames before, now " << c.now;
     }
 }
