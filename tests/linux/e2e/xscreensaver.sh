@@ -37,6 +37,8 @@ DESTDIR="$stage" cmake --install "$BUILD_DIR" --prefix /usr --strip >"$RUN_DIR/i
 program="$stage/usr/libexec/xscreensaver/pellinscr"
 description="$stage/usr/share/xscreensaver/config/pellinscr.xml"
 check "installed: the program in libexec/xscreensaver" test -x "$program"
+expect "installed: a link to it in bin, on the command line's path" \
+    "$(readlink "$stage/usr/bin/pellinscr")" ../libexec/xscreensaver/pellinscr
 check "installed: the settings description in share/xscreensaver/config" xmllint --noout "$description"
 check "the description's sliders set -points and -delay" \
     test "$(grep -o 'arg="-[a-z]* %"' "$description" | tr '\n' ' ')" = 'arg="-points %" arg="-delay %" '
