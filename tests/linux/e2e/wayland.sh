@@ -532,13 +532,15 @@ check "and one line says the connection is lost" \
 rm -rf "$runtime"
 runtime=
 
-# The README's swayidle line, as it stands but for the saver's path and a timeout of 2 s: swayidle
-# starts the saver once the seat has been idle that long; the pointer moving runs the resume
-# command, which ends that saver and not another pellinscr, one the user runs in a window of its
-# own on an X display; the next key ends the saver, by the resume command or by the key itself.
+# The README's swayidle line, as it stands but for the saver, which it runs by its name, here the
+# build's by its path, and a timeout of 2 s: swayidle starts the saver once the seat has been idle
+# that long; the pointer moving runs the resume command, which ends that saver and not another
+# pellinscr, one the user runs in a window of its own on an X display; the next key ends the
+# saver, by the resume command or by the key itself.
 readme_swayidle=$(readme_block 'swayidle, on Wayland')
-check "the README gives a swayidle line" grep -q '^swayidle .*timeout 300 .* resume ' <<<"$readme_swayidle"
-idle_line=$(sed -e 's/timeout 300/timeout 2/' -e "s#/usr/libexec/xscreensaver/pellinscr#$SAVER#" <<<"$readme_swayidle")
+check "the README gives a swayidle line that runs pellinscr by its name" \
+    grep -q "^swayidle .*timeout 300 'pellinscr & .* resume " <<<"$readme_swayidle"
+idle_line=$(sed -e 's/timeout 300/timeout 2/' -e "s#'pellinscr #'$SAVER #" <<<"$readme_swayidle")
 # Whether swayidle has started the saver, its pid then in $pid.
 started_by_swayidle() { pid=$(pgrep -n -f "^$SAVER") && [ -n "$pid" ]; }
 open_screen

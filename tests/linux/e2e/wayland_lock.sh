@@ -157,16 +157,16 @@ check "moving: unlocking ends them" unlock
 check "moving: their exits noted" wait_until 5 exits_noted 2
 expect "moving: their exit status" "$(saver_exits)" "0 0 "
 
-# The README's line for the saver behind the lock, as it stands but for the saver (our script, a
-# still frame) and a timeout of 2 s: swayidle starts the locker once the seat has been idle that
-# long, the locker a saver on each output, each showing render-frames' frame exactly; unlocked,
-# they end with status 0.
+# The README's line for the saver behind the lock, as it stands but for the saver, which it runs by
+# its name (here our script, a still frame), and a timeout of 2 s: swayidle starts the locker once
+# the seat has been idle that long, the locker a saver on each output, each showing render-frames'
+# frame exactly; unlocked, they end with status 0.
 readme_lock=$(readme_block 'Behind the lock screen, on compositors')
-check "the README gives a swayidle line with swaylock-plugin" \
-    grep -q "^swayidle timeout 300 .*swaylock-plugin --command-each " <<<"$readme_lock"
+check "the README gives a swayidle line with swaylock-plugin running pellinscr by its name" \
+    grep -q "^swayidle timeout 300 .*swaylock-plugin --command-each 'pellinscr'" <<<"$readme_lock"
 saver_script
 lock_line=$(sed -e 's/timeout 300/timeout 2/' \
-    -e "s#/usr/libexec/xscreensaver/pellinscr#$runtime/saver -still -frame 2100 -ticks 5000#" <<<"$readme_lock")
+    -e "s#'pellinscr'#'$runtime/saver -still -frame 2100 -ticks 5000'#" <<<"$readme_lock")
 runuser -u nobody -- env -i XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1 HOME="$runtime" \
     PATH="$LOCK_HOST/bin:$PATH" sh -c "$lock_line" >>"$RUN_DIR/swayidle.log" 2>&1 &
 idle_pid=$!

@@ -41,6 +41,8 @@ DESTDIR="$stage" cmake --install "$BUILD_DIR" --prefix /usr --strip >"$RUN_DIR/i
 program="$stage/usr/libexec/xscreensaver/pellinscr"
 description="$stage/usr/share/xscreensaver/config/pellinscr.xml"
 check "installed: the program in libexec/xscreensaver" test -x "$program"
+expect "installed: a link to it in bin, on the command line's path" \
+    "$(readlink "$stage/usr/bin/pellinscr")" ../libexec/xscreensaver/pellinscr
 check "installed: the settings description in share/xscreensaver/config" xmllint --noout "$description"
 
 # The points and the speed are choices: each sets its option to a value the program takes, the

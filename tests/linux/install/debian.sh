@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package of pellinscr, as a Debian or Ubuntu user meets it: built by CPack, checked by
-# lintian, then installed with apt-get from the file, the installed program run on a virtual screen,
-# and removed with nothing of it left, all in a throwaway root: an overlay over this machine's own
-# file system, in a mount namespace of the check's own, where a pellinscr the machine has is purged
-# first. So the check passes whether or not this machine has pellinscr installed, and it checks
+# lintian, then installed with apt-get from the file, the installed program run by its name on a
+# virtual screen, and removed with nothing of it left, all in a throwaway root: an overlay over
+# this machine's own file system, in a mount namespace of the check's own, where a pellinscr the
+# machine has is purged first. So the check passes whether or not this machine has pellinscr installed, and it checks
 # that the machine's own install, or its absence, is left as it was. What the root changed goes
 # with the namespace when the check ends. It needs root for that, and as another user runs itself
 # through sudo, building the package as that user.
@@ -85,7 +85,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 expect "its dependencies are computed from the program" \
     "$(field Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | tr '\n' ' ')" "libc6 libgcc-s1 libstdc++6 libwayland-client0 libx11-6 libxext6 libxrandr2 "
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's#^\./#/#' | grep -v '/$' | sort)
-expect "it holds the program, its settings description, man page, copyright and changelog" "$contents" "$(printf '%s\n' \
+expect "it holds the program, its link on the path, settings description, man page, copyright and changelog" \
+    "$contents" "$(printf '%s\n' /usr/bin/pellinscr \
     /usr/libexec/xscreensaver/pellinscr /usr/share/doc/pellinscr/changelog.Debian.gz /usr/share/doc/pellinscr/copyright \
     /usr/share/man/man6/pellinscr.6.gz /usr/share/xscreensaver/config/pellinscr.xml)"
 
@@ -101,8 +102,13 @@ expect "it is built hardened" "$(hardening "$root$program")" "$hardened"
 expect "and so is render-frames" "$(hardening "$RENDER_FRAMES")" "$hardened"
 check "it is under half a megabyte, as the README says" test "$(stat -c %s "$root$program")" -lt 524288
 report "installed program: $(stat -c %s "$root$program") bytes, package: $(stat -c %s "$deb") bytes"
-answers_help() { in_root "$program" --help | grep -q -- -points; }
-check "the installed program answers --help" answers_help
+# Typed by its name, as the README's Wayland lines run it: the shell finds the link in /usr/bin,
+# which leads to the program XScreenSaver runs.
+expect "its name on the path is /usr/bin/pellinscr" "$(in_root sh -c 'command -v pellinscr')" /usr/bin/pellinscr
+expect "a link to the program" "$(in_root readlink /usr/bin/pellinscr)" ../libexec/xscreensaver/pellinscr
+expect "which the link leads to" "$(in_root readlink -f /usr/bin/pellinscr)" "$program"
+answers_help() { in_root sh -c 'pellinscr --help' | grep -q -- -points; }
+check "run by its name, the installed program answers --help" answers_help
 expect "man finds its page" "$(in_root man -w pellinscr 2>/dev/null)" /usr/share/man/man6/pellinscr.6.gz
 
 # The installed program shows the frame on a virtual screen, exactly as render-frames builds it:
@@ -110,16 +116,17 @@ expect "man finds its page" "$(in_root man -w pellinscr 2>/dev/null)" /usr/share
 open_screen
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-installed_saver() { exec chroot "$root" "$program" "$@"; }
+installed_saver() { exec chroot "$root" sh -c 'exec pellinscr "$@"' pellinscr "$@"; }
 SAVER=installed_saver
 start_saver -root -frame 5500 -ticks 4321 -still
 expected_window 1024 768 5500 4321 5000 "$RUN_DIR/expected.png"
-check "the installed program shows the frame on the root window" wait_for_picture root "$RUN_DIR/expected.png" 10
+check "run by its name, the installed program shows the frame on the root window" \
+    wait_for_picture root "$RUN_DIR/expected.png" 10
 stop_saver
 
 in_root apt-get remove --purge -y -qq pellinscr >>"$RUN_DIR/apt.log" 2>&1
 check "apt-get removes it" test "$(in_root dpkg-query -W -f='${Status}' pellinscr 2>/dev/null | grep -c 'install ok')" -eq 0
-left=$(for f in $contents /usr/share/doc/pellinscr; do [ -e "$root$f" ] && echo "$f"; done)
+left=$(for f in $contents /usr/share/doc/pellinscr; do [ -e "$root$f" ] || [ -L "$root$f" ] && echo "$f"; done)
 expect "nothing of it is left" "$left" ""
 
 own_install >"$RUN_DIR/own-install-after.txt"
