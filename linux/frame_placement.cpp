@@ -33,6 +33,47 @@ FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height, std::int32
     return placement;
 }
 
+namespace {
+
+// The whole part of a number written as digits and perhaps a fraction, with blanks around it, at
+// most `cap`; -1 when the text is no such number.
+std::int64_t WholePart(const char* text, std::int64_t cap) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text < '0' || *text > '9') return -1;
+    std::int64_t whole = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) whole = std::min(whole * 10 + (*text - '0'), cap);
+    if (*text == '.') {
+        ++text;
+        while (*text >= '0' && *text <= '9') ++text;
+    }
+    while (*text == ' ' || *text == '\t') ++text;
+    return *text == '\0' ? whole : -1;
+}
+
+// The dots an inch at which the desktop draws each pixel once.
+constexpr std::int64_t PlainDpi = 96;
+
+// A density over 96 dots an inch, rounded down, 1 to MaxZoom: pixels over millimetres times 25.4
+// (254 tenths) over 96, in whole numbers so that no rounding errs.
+std::int32_t ZoomOfDensity(std::int64_t pixels, std::int64_t millimetres) {
+    const std::int64_t zoom = pixels * 254 / (millimetres * 10 * PlainDpi);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(zoom, 1, MaxZoom));
+}
+
+}  // namespace
+
+std::int32_t DesktopZoom(const char* xftDpi, std::int32_t widthPixels, std::int32_t heightPixels,
+                         std::int32_t widthMillimetres, std::int32_t heightMillimetres) {
+    // A fraction never carries the dots past a multiple of 96: only the whole part counts.
+    const std::int64_t dpi = xftDpi != nullptr ? WholePart(xftDpi, PlainDpi * MaxZoom) : -1;
+    if (dpi > 0)
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(dpi / PlainDpi, 1, MaxZoom));
+    if (widthPixels <= 0 || heightPixels <= 0 || widthMillimetres <= 0 || heightMillimetres <= 0)
+        return 1;
+    return std::min(ZoomOfDensity(widthPixels, widthMillimetres),
+                    ZoomOfDensity(heightPixels, heightMillimetres));
+}
+
 FramePlacement PlaceOnRoot(std::int32_t rootWidth, std::int32_t rootHeight,
                            const RootMonitor* monitors, int monitorCount) {
     // The monitors in root coordinates, which are the window's own.

@@ -27,6 +27,15 @@ struct FramePlacement {
 // nothing: no shrunk square and no copy of the frame.
 FramePlacement PlaceInWindow(std::int32_t width, std::int32_t height, std::int32_t zoom = 1);
 
+// The zoom an X11 desktop wants where the saver is not told one: its fonts' dots an inch over 96,
+// rounded down, from the Xft.dpi resource as written (`xftDpi`: digits, perhaps a fraction, blanks
+// around them; null when the resource is not set); where that names no positive number, the
+// monitor's own density from its size in pixels and in millimetres (as XRandR reports it, 0 when
+// not known), over 96 dots an inch, the lesser of its two sides'; 1 when neither is told. 1 to
+// MaxZoom.
+std::int32_t DesktopZoom(const char* xftDpi, std::int32_t widthPixels, std::int32_t heightPixels,
+                         std::int32_t widthMillimetres, std::int32_t heightMillimetres);
+
 // A monitor as XRandR reports it, in root-window coordinates, and the zoom wanted on it.
 struct RootMonitor {
     std::int32_t x, y, width, height;

@@ -113,6 +113,38 @@ TEST(PlaceInWindow, ShrinksTheFrameToTheHeightOfASmallerWindow) {
     }
 }
 
+struct DesktopZoomCase {
+    const char* name;
+    const char* xftDpi;
+    std::int32_t width, height, widthMm, heightMm;
+    std::int32_t zoom;
+};
+
+const DesktopZoomCase desktopZoomCases[] = {
+    {"Xft.dpi 192: twice", "192", 1920, 1080, 509, 286, 2},
+    {"Xft.dpi 144: one and a half, rounded down", "144", 3840, 2160, 344, 194, 1},
+    {"Xft.dpi with a fraction and blanks", " 287.99\t", 1920, 1080, 0, 0, 2},
+    {"Xft.dpi 288.0", "288.0", 1920, 1080, 0, 0, 3},
+    {"Xft.dpi below 96: at least 1", "72", 3840, 2160, 344, 194, 1},
+    {"Xft.dpi past the largest zoom", "99999999999999999999", 1920, 1080, 0, 0, 8},
+    // No Xft.dpi, or one that names no positive number: the monitor's density.
+    {"a 15.6-inch 4K panel, 283 dots an inch", nullptr, 3840, 2160, 344, 194, 2},
+    {"a 27-inch 4K monitor, 163 dots an inch", nullptr, 3840, 2160, 597, 336, 1},
+    {"a 27-inch 5K monitor, 218 dots an inch", "", 5120, 2880, 597, 336, 2},
+    {"192 dots an inch exactly: 1920 pixels in 254 mm", "0", 1920, 1920, 254, 254, 2},
+    {"a pixel short of it", "abc", 1919, 1920, 254, 254, 1},
+    {"the lesser of the two sides", "1e3", 3840, 2160, 344, 400, 1},
+    {"a size in millimetres not told", nullptr, 3840, 2160, 0, 0, 1},
+    {"a density past the largest zoom", nullptr, 7680, 4320, 10, 10, 8},
+};
+
+TEST(DesktopZoom, XftDpiOverNinetySixElseTheMonitorsDensity) {
+    for (const DesktopZoomCase& c : desktopZoomCases) {
+        EXPECT_EQ(DesktopZoom(c.xftDpi, c.width, c.height, c.widthMm, c.heightMm), c.zoom)
+            << c.name;
+    }
+}
+
 struct RootCase {
     const char* name;
     std::int32_t width, height;
