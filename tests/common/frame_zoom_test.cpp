@@ -47,7 +47,9 @@ TEST(CopyEnlarged, EveryPixelIsTheFramePixelUnderIt) {
         {"zoom 1: the part itself", 1, {7, 30, 480, 64}},
         {"zoom 2, the whole frame", 2, {0, 0, 960, 960}},
         {"zoom 3, cut inside blocks on every side", 3, {4, 95, 302, 131}},
+        {"zoom 4, whole blocks from the left, cut on the right", 4, {8, 40, 1001, 72}},
         {"zoom 8, within one block", 8, {3817, 3830, 3820, 3839}},
+        {"zoom 8, the last block's first pixels", 8, {3832, 0, 3836, 8}},
         {"zoom 5, one column", 5, {1234, 0, 1235, 2400}},
     };
     const std::vector<std::uint32_t> frame = NumberedFrame();
