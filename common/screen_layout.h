@@ -54,7 +54,7 @@ struct ScreenLayout {
 // centred on it as FrameOrigin centres it, clipped to the monitor so that a monitor smaller than
 // the frame never spills onto its neighbour, and to the window; a monitor of which no part of the
 // frame lands in the window gets no copy. A monitor listed twice (mirrored displays) is shown
-// once; with no monitor at all the virtual screen counts as one. Worked out in 64 bits, so that
+// once, at the zoom wanted for its first listing; with no monitor at all the virtual screen counts as one. Worked out in 64 bits, so that
 // rectangles anywhere give a layout: the copies stop where window coordinates pass 2^31 - 1, and
 // a readout beyond 32 bits is put at the end of their range.
 ScreenLayout LayOutScreens(ScreenRect virtualScreen, const ScreenRect* monitors, int monitorCount,

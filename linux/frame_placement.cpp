@@ -96,7 +96,13 @@ FramePlacement PlaceOnRoot(std::int32_t rootWidth, std::int32_t rootHeight,
         const RootMonitor* primary = std::find_if(monitors, monitors + monitorCount,
                                                   [](const RootMonitor& m) { return m.primary; });
         if (primary == monitors + monitorCount) primary = monitors;
-        const std::int32_t zoom = FittingZoom(primary->width, primary->height, primary->zoom);
+        // A monitor listed again (mirrored displays) shows the frame at the zoom of its first
+        // listing.
+        const RootMonitor* first = std::find_if(monitors, primary, [&](const RootMonitor& m) {
+            return m.x == primary->x && m.y == primary->y && m.width == primary->width &&
+                   m.height == primary->height;
+        });
+        const std::int32_t zoom = FittingZoom(primary->width, primary->height, first->zoom);
         const std::int64_t inset = std::int64_t{ReadoutInset} * zoom;
         placement.readoutZoom = zoom;
         placement.layout.readoutX = Nearest32(primary->x + inset);

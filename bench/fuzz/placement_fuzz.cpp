@@ -45,23 +45,46 @@ bool Centred(std::int64_t at, std::int64_t length, std::int64_t extent) {
     return 2 * at + length == extent - ((extent - length) & 1);
 }
 
-// A copy of the frame, 1 to 480 pixels each way, lying within the frame and within a window or
-// buffer of the given size.
+// A copy of the frame at a zoom of 1 to MaxZoom, 1 to 480 times the zoom pixels each way, lying
+// within the enlarged frame and within a window or buffer of the given size.
 void CheckBlit(const FrameBlit& b, std::int64_t width, std::int64_t height) {
-    fuzz::Require(b.width >= 1 && b.width <= FrameSize && b.height >= 1 && b.height <= FrameSize,
-                  "a copy is 1 to 480 pixels each way");
-    fuzz::Require(b.frameX >= 0 && std::int64_t{b.frameX} + b.width <= FrameSize && b.frameY >= 0 &&
-                      std::int64_t{b.frameY} + b.height <= FrameSize,
-                  "a copy lies within the frame");
+    fuzz::Require(b.zoom >= 1 && b.zoom <= MaxZoom, "a copy's zoom is 1 to MaxZoom");
+    const std::int64_t side = std::int64_t{FrameSize} * b.zoom;
+    fuzz::Require(b.width >= 1 && b.width <= side && b.height >= 1 && b.height <= side,
+                  "a copy is 1 to 480 times its zoom pixels each way");
+    fuzz::Require(b.frameX >= 0 && std::int64_t{b.frameX} + b.width <= side && b.frameY >= 0 &&
+                      std::int64_t{b.frameY} + b.height <= side,
+                  "a copy lies within the enlarged frame");
     fuzz::Require(b.x >= 0 && std::int64_t{b.x} + b.width <= width && b.y >= 0 &&
                       std::int64_t{b.y} + b.height <= height,
                   "a copy lies within the window");
 }
 
-// A monitor of the given corner and size, in the window's coordinates.
+// A monitor of the given corner and size, in the window's coordinates, and the zoom it wants.
 struct Area {
     std::int64_t x, y, width, height;
+    std::int32_t wanted = 1;
 };
+
+// A monitor listed again (mirrored displays) is shown as first listed, at the zoom wanted there.
+void ZoomsOfFirstListings(std::vector<Area>& areas) {
+    for (auto m = areas.begin(); m != areas.end(); ++m) {
+        const auto first = std::find_if(areas.begin(), m, [&](const Area& a) {
+            return a.x == m->x && a.y == m->y && a.width == m->width && a.height == m->height;
+        });
+        if (first != m) m->wanted = first->wanted;
+    }
+}
+
+// Whether a copy's zoom is the one the monitor wants where the frame enlarged so fits on it, else
+// the largest that fits, else 1.
+bool ZoomFor(const Area& m, const FrameBlit& b) {
+    const std::int64_t room = std::min(m.width, m.height);
+    const auto fits = [&](std::int64_t zoom) { return FrameSize * zoom <= room; };
+    const std::int32_t wanted = std::max(m.wanted, 1);
+    if (b.zoom == 1 && !fits(2)) return true;
+    return b.zoom <= wanted && fits(b.zoom) && (b.zoom == wanted || !fits(b.zoom + 1));
+}
 
 bool Holds(const Area& m, const FrameBlit& b) {
     return b.x >= m.x && b.x + b.width <= m.x + m.width && b.y >= m.y &&
@@ -69,8 +92,9 @@ bool Holds(const Area& m, const FrameBlit& b) {
 }
 
 bool CentredOn(const Area& m, const FrameBlit& b) {
-    return Holds(m, b) && Centred(b.x - b.frameX - m.x, FrameSize, m.width) &&
-           Centred(b.y - b.frameY - m.y, FrameSize, m.height);
+    const std::int64_t side = std::int64_t{FrameSize} * b.zoom;
+    return Holds(m, b) && ZoomFor(m, b) && Centred(b.x - b.frameX - m.x, side, m.width) &&
+           Centred(b.y - b.frameY - m.y, side, m.height);
 }
 
 // The copies of a layout on `monitors`, in a window width x height: each within the window and
@@ -97,19 +121,22 @@ void CheckCopies(const ScreenLayout& layout, std::int64_t width, std::int64_t he
         fuzz::Require(
             std::any_of(blits, blitsEnd,
                         [&](const FrameBlit& b) {
-                            return CentredOn(m, b) &&
-                                   b.width == std::min<std::int64_t>(m.width, FrameSize) &&
-                                   b.height == std::min<std::int64_t>(m.height, FrameSize);
+                            const std::int64_t side = std::int64_t{FrameSize} * b.zoom;
+                            return CentredOn(m, b) && b.width == std::min(m.width, side) &&
+                                   b.height == std::min(m.height, side);
                         }),
             "a monitor in the window shows as much of the frame as it holds");
     }
 }
 
-void CheckWindow(Values& values, bool narrowed) {
+void CheckWindow(Values& values, bool narrowed, std::int32_t zoom) {
     const std::int32_t width = values.Size(narrowed), height = values.Size(narrowed);
-    const FramePlacement p = PlaceInWindow(width, height);
-    fuzz::Require(p.layout.readoutX == ReadoutInset && p.layout.readoutY == ReadoutInset,
-                  "the readout at (10, 10)");
+    const FramePlacement p = PlaceInWindow(width, height, zoom);
+    const std::int32_t readoutZoom = p.layout.blitCount == 1 ? p.layout.blits[0].zoom : 1;
+    fuzz::Require(p.readoutZoom == (p.shrunk ? 1 : readoutZoom) &&
+                      p.layout.readoutX == ReadoutInset * p.readoutZoom &&
+                      p.layout.readoutY == ReadoutInset * p.readoutZoom,
+                  "the readout 10 times its zoom from the corner, at the frame's zoom");
     if (width < 1 || height < 1) {
         fuzz::Require(!p.shrunk && p.layout.blitCount == 0,
                       "a window without pixels shows nothing");
@@ -125,12 +152,14 @@ void CheckWindow(Values& values, bool narrowed) {
         return;
     }
     const FrameBlit& b = p.layout.blits[0];
-    fuzz::Require(p.layout.blitCount == 1 && b.width == FrameSize && b.height == FrameSize,
+    fuzz::Require(p.layout.blitCount == 1 && b.width == FrameSize * b.zoom &&
+                      b.height == FrameSize * b.zoom,
                   "a window the frame's size or more shows all of it");
-    CheckCopies(p.layout, width, height, {{0, 0, width, height}});
+    CheckCopies(p.layout, width, height, {{0, 0, width, height, zoom}});
 }
 
-void CheckRoot(Values& values, bool narrowed) {
+// With `zoomed`, each monitor wants a zoom of its own, 1 to MaxZoom.
+void CheckRoot(Values& values, bool narrowed, bool zoomed) {
     const std::int32_t width = values.Size(narrowed), height = values.Size(narrowed);
     std::vector<RootMonitor> monitors(values.Byte() % (MaxMonitors + 5));
     for (RootMonitor& m : monitors) {
@@ -139,6 +168,7 @@ void CheckRoot(Values& values, bool narrowed) {
         m.y = values.Position(narrowed);
         m.width = values.Size(narrowed);
         m.height = values.Size(narrowed);
+        if (zoomed) m.zoom = 1 + values.Byte() % MaxZoom;
     }
     const FramePlacement p =
         PlaceOnRoot(width, height, monitors.data(), static_cast<int>(monitors.size()));
@@ -148,8 +178,9 @@ void CheckRoot(Values& values, bool narrowed) {
     // against the monitors as listed (the root counting as one when none is); a monitor reaching
     // further is cut at the end of 32 bits, and its copy is only checked to lie where it may.
     std::vector<Area> areas;
-    for (const RootMonitor& m : monitors) areas.push_back({m.x, m.y, m.width, m.height});
+    for (const RootMonitor& m : monitors) areas.push_back({m.x, m.y, m.width, m.height, m.zoom});
     if (monitors.empty()) areas.push_back({0, 0, width, height});
+    ZoomsOfFirstListings(areas);
     const bool within32Bits = std::all_of(areas.begin(), areas.end(), [](const Area& m) {
         return m.x + m.width <= INT32_MAX && m.y + m.height <= INT32_MAX;
     });
@@ -163,32 +194,45 @@ void CheckRoot(Values& values, bool narrowed) {
                                       [](const RootMonitor& m) { return m.primary; });
     const Area& readoutOn =
         primary != monitors.end() ? areas[primary - monitors.begin()] : areas[0];
-    if (readoutOn.x + ReadoutInset <= INT32_MAX && readoutOn.y + ReadoutInset <= INT32_MAX)
-        fuzz::Require(p.layout.readoutX == readoutOn.x + ReadoutInset &&
-                          p.layout.readoutY == readoutOn.y + ReadoutInset,
-                      "the readout at (10, 10) of the primary monitor, or of the first");
+    // The readout at the zoom of the frame on that monitor, or at 1 where none is listed.
+    const std::int32_t readoutZoom =
+        monitors.empty() ? 1 : FittingZoom(readoutOn.width, readoutOn.height, readoutOn.wanted);
+    const std::int64_t inset = std::int64_t{ReadoutInset} * readoutZoom;
+    fuzz::Require(p.readoutZoom == readoutZoom, "the readout at the zoom of its monitor");
+    if (readoutOn.x + inset <= INT32_MAX && readoutOn.y + inset <= INT32_MAX)
+        fuzz::Require(p.layout.readoutX == readoutOn.x + inset &&
+                          p.layout.readoutY == readoutOn.y + inset,
+                      "the readout at 10 times its zoom from the corner of the primary monitor, "
+                      "or of the first");
 }
 
-void CheckDesk(Values& values, bool narrowed) {
+// With `zoomed`, each monitor wants a zoom of its own, 1 to MaxZoom.
+void CheckDesk(Values& values, bool narrowed, bool zoomed) {
     const std::int32_t left = values.Position(narrowed), top = values.Position(narrowed);
     const ScreenRect window = {left, top, values.Position(narrowed), values.Position(narrowed)};
     std::vector<ScreenRect> monitors(values.Byte() % (MaxMonitors + 5));
-    for (ScreenRect& m : monitors) {
+    std::vector<std::int32_t> zooms(std::max<std::size_t>(monitors.size(), 1), 1);
+    for (std::size_t k = 0; k < monitors.size(); ++k) {
+        ScreenRect& m = monitors[k];
         m = {values.Position(narrowed), values.Position(narrowed), values.Position(narrowed),
              values.Position(narrowed)};
+        if (zoomed) zooms[k] = 1 + values.Byte() % MaxZoom;
     }
+    if (zoomed && monitors.empty()) zooms[0] = 1 + values.Byte() % MaxZoom;
     const ScreenLayout layout =
-        LayOutScreens(window, monitors.data(), static_cast<int>(monitors.size()));
+        LayOutScreens(window, monitors.data(), static_cast<int>(monitors.size()), zooms.data());
     // In window coordinates, and as far as they reach in 32 bits.
     std::vector<Area> areas;
-    for (const ScreenRect& m : monitors) {
+    for (std::size_t k = 0; k < monitors.size(); ++k) {
+        const ScreenRect& m = monitors[k];
         areas.push_back({std::int64_t{m.left} - left, std::int64_t{m.top} - top,
-                         std::int64_t{m.right} - m.left, std::int64_t{m.bottom} - m.top});
+                         std::int64_t{m.right} - m.left, std::int64_t{m.bottom} - m.top, zooms[k]});
     }
     if (monitors.empty()) {
-        areas.push_back(
-            {0, 0, std::int64_t{window.right} - left, std::int64_t{window.bottom} - top});
+        areas.push_back({0, 0, std::int64_t{window.right} - left,
+                         std::int64_t{window.bottom} - top, zooms[0]});
     }
+    ZoomsOfFirstListings(areas);
     const std::int64_t width = std::min<std::int64_t>(std::int64_t{window.right} - left, INT32_MAX);
     const std::int64_t height =
         std::min<std::int64_t>(std::int64_t{window.bottom} - top, INT32_MAX);
@@ -244,24 +288,27 @@ void CheckOutput(Values& values, bool narrowed, bool viewporter, bool reachPastE
 
 // The first byte picks the function (its low two bits), whether the values are narrowed to
 // what X hands over (the next bit), whether a viewporter is offered (the one after) and whether
-// the surface may reach past the output's edge (the next).
+// the surface may reach past the output's edge (the next); its top three bits are the zoom wanted
+// in a window, less 1, and, not 0, give each monitor of a root window or a desk a zoom of its own
+// from a byte after its corners.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Values values(data, size);
     const std::uint8_t choice = values.Byte();
     const bool narrowed = (choice & 4) != 0, viewporter = (choice & 8) != 0;
     const bool reachPastEdge = (choice & 16) != 0;
+    const std::int32_t zoom = 1 + (choice >> 5);
     switch (choice & 3) {
         case 0:
-            CheckWindow(values, narrowed);
+            CheckWindow(values, narrowed, zoom);
             break;
         case 1:
-            CheckRoot(values, narrowed);
+            CheckRoot(values, narrowed, zoom > 1);
             break;
         case 2:
             CheckOutput(values, narrowed, viewporter, reachPastEdge);
             break;
         case 3:
-            CheckDesk(values, narrowed);
+            CheckDesk(values, narrowed, zoom > 1);
             break;
     }
     return 0;

@@ -37,6 +37,8 @@ std::vector<std::string> CommandLineOf(const SaverOptions& options) {
         words.push_back("-wayland-role");
         words.push_back(options.role == WaylandRole::Overlay ? "overlay" : "fullscreen");
     }
+    if (options.window) words.push_back("--window");
+    if (options.zoom != defaults.zoom) number("-zoom", options.zoom);
     return words;
 }
 
@@ -53,6 +55,8 @@ void CheckRun(const SaverOptions& options) {
                   "-wayland-role alone of the ways to a display");
     fuzz::Require(options.ticksGiven || options.firstTicks == 0, "no ticks unless given");
     fuzz::Require(options.tickStepGiven || options.tickStep == 0, "no tick step unless given");
+    fuzz::Require(options.zoom == AutoZoom || (options.zoom >= 1 && options.zoom <= MaxZoom),
+                  "zoom auto or 1..8");
 
     const fuzz::Words again(CommandLineOf(options));
     const SaverParseResult reread = ParseSaverCommandLine(again.argc(), again.argv());
