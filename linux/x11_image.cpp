@@ -8,7 +8,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "common/frame_zoom.h"
 #include "linux/x_errors.h"
 #include "render/scene.h"
 
@@ -27,14 +29,17 @@ bool ServerIsLocal(Display* display) {
     return name[0] == ':' || std::strncmp(name, "unix:", 5) == 0 || name[0] == '/';
 }
 
-bool CreateSharedImage(FrameImage& image, Display* display, Visual* visual, int depth) {
+bool CreateSharedImage(FrameImage& image, Display* display, Visual* visual, int depth, int width,
+                       int height) {
     XShmSegmentInfo& segment = image.segment;
-    image.ximage = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                                   &segment, FrameSize, FrameSize);
+    image.ximage =
+        XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image.ximage == nullptr) return false;
-    segment.shmid =
-        shmget(IPC_PRIVATE, static_cast<std::size_t>(image.ximage->bytes_per_line) * FrameSize,
-               IPC_CREAT | 0600);
+    segment.shmid = shmget(
+        IPC_PRIVATE,
+        static_cast<std::size_t>(image.ximage->bytes_per_line) * static_cast<std::size_t>(height),
+        IPC_CREAT | 0600);
     if (segment.shmid >= 0) {
         void* address = shmat(segment.shmid, nullptr, 0);
         if (address != reinterpret_cast<void*>(-1)) {
@@ -58,12 +63,13 @@ bool CreateSharedImage(FrameImage& image, Display* display, Visual* visual, int 
     return false;
 }
 
-bool CreatePlainImage(FrameImage& image, Display* display, Visual* visual, int depth) {
+bool CreatePlainImage(FrameImage& image, Display* display, Visual* visual, int depth, int width,
+                      int height) {
     image.ximage = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                FrameSize, FrameSize, 32, 0);
+                                static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (image.ximage == nullptr) return false;
-    image.ximage->data = static_cast<char*>(
-        std::calloc(static_cast<std::size_t>(image.ximage->bytes_per_line), FrameSize));
+    image.ximage->data = static_cast<char*>(std::calloc(
+        static_cast<std::size_t>(image.ximage->bytes_per_line), static_cast<std::size_t>(height)));
     if (image.ximage->data != nullptr) return true;
     XDestroyImage(image.ximage);
     image.ximage = nullptr;
@@ -88,15 +94,16 @@ unsigned long PixelOf(Display* display, Visual* visual, Colormap colormap, std::
 }
 
 bool CreateFrameImage(FrameImage& image, Display* display, Visual* visual, int depth,
-                      Colormap colormap) {
+                      Colormap colormap, int width, int height) {
     image.display = display;
     for (int level = 0; level < 256; ++level) {
         const auto v = static_cast<std::uint8_t>(level);
         image.greyPixel[level] = PixelOf(display, visual, colormap, v, v, v);
     }
     image.shared = XShmQueryExtension(display) && ServerIsLocal(display) &&
-                   CreateSharedImage(image, display, visual, depth);
-    if (!image.shared && !CreatePlainImage(image, display, visual, depth)) return false;
+                   CreateSharedImage(image, display, visual, depth, width, height);
+    if (!image.shared && !CreatePlainImage(image, display, visual, depth, width, height))
+        return false;
     image.readEvent = image.shared ? XShmGetEventBase(display) + ShmCompletion : -1;
     image.putsUnread = 0;
     const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -137,6 +144,37 @@ std::uint32_t* FrameImagePixels(const FrameImage& image) {
 void WriteFramePixel(FrameImage& image, std::uint32_t place, std::uint32_t grey) {
     XPutPixel(image.ximage, static_cast<int>(place % FrameSize),
               static_cast<int>(place / FrameSize), image.greyPixel[grey & 0xFFu]);
+}
+
+void FillEnlargedFrame(FrameImage& image, const std::uint32_t* frame, int zoom, int left) {
+    XImage* const ximage = image.ximage;
+    const int side = FrameSize * zoom;
+    if (image.greysAsTheyAre) {
+        auto* const target = reinterpret_cast<std::uint32_t*>(ximage->data) + left;
+        CopyEnlarged(frame, zoom, {0, 0, side, side}, target, ximage->bytes_per_line / 4);
+        return;
+    }
+    // Row by row through a row of greys, each then given its pixel on the visual.
+    std::vector<std::uint32_t> greys(static_cast<std::size_t>(side));
+    for (int row = 0; row < side; ++row) {
+        CopyEnlarged(frame, zoom, {0, row, side, row + 1}, greys.data(), side);
+        for (int col = 0; col < side; ++col)
+            XPutPixel(ximage, left + col, row, image.greyPixel[greys[col] & 0xFFu]);
+    }
+}
+
+void WriteFrameBlock(FrameImage& image, int x, int y, int zoom, std::uint32_t grey) {
+    XImage* const ximage = image.ximage;
+    if (image.greysAsTheyAre) {
+        const int stride = ximage->bytes_per_line / 4;
+        FillBlock(reinterpret_cast<std::uint32_t*>(ximage->data) + y * stride + x, stride, zoom,
+                  grey);
+        return;
+    }
+    const unsigned long pixel = image.greyPixel[grey & 0xFFu];
+    for (int row = y; row < y + zoom; ++row) {
+        for (int col = x; col < x + zoom; ++col) XPutPixel(ximage, col, row, pixel);
+    }
 }
 
 void PutFrameImage(FrameImage& image, Drawable drawable, GC gc, int sourceX, int sourceY, int x,

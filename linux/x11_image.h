@@ -1,6 +1,7 @@
-// The 480 x 480 image through which pictures reach the X server: in memory shared with the
-// server where it offers MIT-SHM and runs on this machine, else sent whole with XPutImage (a
-// remote display, say). Pixels are written in the format of the window's visual.
+// The image through which pictures reach the X server, 480 x 480 or larger to hold the frame
+// enlarged: in memory shared with the server where it offers MIT-SHM and runs on this machine,
+// else sent whole with XPutImage (a remote display, say). Pixels are written in the format of the
+// window's visual.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -8,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "render/scene.h"
 
 // The image and what it takes to write and send it: made by CreateFrameImage, freed by
 // DestroyFrameImage, and handed to the calls below. It holds the shared segment, so it has one
@@ -35,10 +38,11 @@ struct FrameImage {
 unsigned long PixelOf(Display* display, Visual* visual, Colormap colormap, std::uint8_t red,
                       std::uint8_t green, std::uint8_t blue);
 
-// Makes the image for windows of the given visual and depth, and the grey levels' pixels on the
-// colormap. False when no image can be had.
+// Makes the image, width x height pixels (480 x 480 at least), for windows of the given visual and
+// depth, and the grey levels' pixels on the colormap; black all over. False when no image can be
+// had.
 bool CreateFrameImage(FrameImage& image, Display* display, Visual* visual, int depth,
-                      Colormap colormap);
+                      Colormap colormap, int width = FrameSize, int height = FrameSize);
 
 // Writes a size x size grey picture (0x00RRGGBB, brightness in the low byte) into the image's
 // top-left corner: its top row at `top`, each next row `stride` words on (negative for the frame
@@ -54,6 +58,13 @@ std::uint32_t* FrameImagePixels(const FrameImage& image);
 // Writes one grey pixel (0x00RRGGBB, brightness in the low byte) at `place` of the image's
 // frame, row * FrameSize + column with rows top-down, as FillFrameImage writes it.
 void WriteFramePixel(FrameImage& image, std::uint32_t place, std::uint32_t grey);
+
+// Writes a frame (FramePixels words, rows bottom-up) enlarged `zoom` times, each pixel a
+// zoom x zoom block, with its top-left corner at (left, 0) of the image, which holds it.
+void FillEnlargedFrame(FrameImage& image, const std::uint32_t* frame, int zoom, int left);
+
+// Writes one grey pixel of the frame enlarged: the zoom x zoom block at (x, y) of the image.
+void WriteFrameBlock(FrameImage& image, int x, int y, int zoom, std::uint32_t grey);
 
 // Sends the image's part of width x height at (sourceX, sourceY) to (x, y) of the drawable. A
 // shared image is read by the server later: after the last put of a batch (`last`), it is busy

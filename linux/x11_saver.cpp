@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "common/frame_parts.h"
 #include "common/frame_picture.h"
 #include "common/icon.h"
+#include "common/readout_glyphs.h"
 #include "common/saver_pace.h"
 #include "common/saver_settings.h"
 #include "linux/ending_signals.h"
@@ -45,6 +47,8 @@ struct X11Run {
     int randrEventBase = -1;
     Atom protocolsAtom = None, deleteAtom = None;
     std::int32_t windowWidth = 0, windowHeight = 0;
+    std::uint32_t zoomAsked = AutoZoom;  // -zoom
+    const char* xftDpi = nullptr;        // the desktop's Xft.dpi resource, null when not set
 
     GC gc = nullptr;
     XFontStruct* readoutFont = nullptr;
@@ -53,7 +57,14 @@ struct X11Run {
 
     SaverRenderer* renderer = nullptr;  // while the frames run
     FrameImage image;                   // what frames reach the server through
+    Visual* visual = nullptr;           // the window's, for which the image is made
+    int depth = 0;
+    Colormap colormap = None;
     FramePlacement placement = {};
+    // The image holds the frame at each zoom the monitors' copies show, side by side from the left
+    // in rising order, at the top: zoomLeft[z] is where the frame at zoom z starts, -1 for a zoom
+    // not shown. Frames at zoom 1 alone make the image 480 x 480, the frame's own size.
+    std::array<std::int32_t, MaxZoom + 1> zoomLeft = {};
     std::vector<std::uint32_t> shrunkPicture;
     // The last frame built, in the image or to be written there, and whether it has been sent.
     const std::uint32_t* frame = nullptr;
@@ -65,7 +76,7 @@ struct X11Run {
     // them lit, and send only the parts that hold them, when the renderer listed them all: what
     // the image holds where the frame is written into it (the renderer keeps the image itself
     // where it draws straight into it), and what the window was last sent of the frame unscaled.
-    FramePicture imageHolds;
+    std::array<FramePicture, MaxZoom + 1> imageHolds;  // at each zoom
     ShownFrame windowShows;
     bool windowShowsFrame = false;  // unscaled: not shrunk since
 
@@ -121,16 +132,29 @@ void SetIcon(Display* display, Window target) {
                     static_cast<int>(icon.size()));
 }
 
-// A 480 x 480 window, black, titled, with the program's icon, that the window manager's close
-// button asks to close.
+// The zoom wanted for the frame in a window: the one asked for, or the desktop's, from Xft.dpi or
+// else the screen's size in millimetres.
+std::int32_t WindowZoom(const X11Run& run) {
+    if (run.zoomAsked != AutoZoom) return static_cast<std::int32_t>(run.zoomAsked);
+    Display* const display = run.display;
+    const int screen = DefaultScreen(display);
+    return DesktopZoom(run.xftDpi, DisplayWidth(display, screen), DisplayHeight(display, screen),
+                       DisplayWidthMM(display, screen), DisplayHeightMM(display, screen));
+}
+
+// A window of the frame's size at the zoom wanted (or the largest the screen holds), black,
+// titled, with the program's icon, that the window manager's close button asks to close.
 Window MakeOwnWindow(X11Run& run) {
     Display* const display = run.display;
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = BlackPixel(display, screen);
+    const auto side = static_cast<unsigned>(FrameSize * FittingZoom(DisplayWidth(display, screen),
+                                                                    DisplayHeight(display, screen),
+                                                                    WindowZoom(run)));
     run.window =
-        XCreateWindow(display, RootWindow(display, screen), 0, 0, FrameSize, FrameSize, 0,
-                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+        XCreateWindow(display, RootWindow(display, screen), 0, 0, side, side, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixel, &attributes);
     XStoreName(display, run.window, "PellinScr");
     char name[] = "pellinscr", className[] = "PellinScr";
     XClassHint hint = {name, className};
@@ -208,6 +232,9 @@ bool OpenTarget(X11Run& run, const DrawTarget& target) {
     run.readoutPixel = PixelOf(display, attributes.visual, attributes.colormap, ReadoutRed,
                                ReadoutGreen, ReadoutBlue);
     run.gc = XCreateGC(display, run.window, 0, nullptr);
+    run.visual = attributes.visual;
+    run.depth = attributes.depth;
+    run.colormap = attributes.colormap;
     run.readoutFont = XLoadQueryFont(display, "fixed");
     if (run.readoutFont != nullptr) XSetFont(display, run.gc, run.readoutFont->fid);
     if (!CreateFrameImage(run.image, display, attributes.visual, attributes.depth,
@@ -237,11 +264,51 @@ std::vector<RootMonitor> ReadMonitors(const X11Run& run) {
     int count = 0;
     XRRMonitorInfo* info = XRRGetMonitors(run.display, run.window, True, &count);
     for (int m = 0; m < count; ++m) {
-        monitors.push_back(
-            {info[m].x, info[m].y, info[m].width, info[m].height, info[m].primary != 0});
+        const XRRMonitorInfo& i = info[m];
+        const std::int32_t zoom =
+            run.zoomAsked != AutoZoom
+                ? static_cast<std::int32_t>(run.zoomAsked)
+                : DesktopZoom(run.xftDpi, i.width, i.height, i.mwidth, i.mheight);
+        monitors.push_back({i.x, i.y, i.width, i.height, i.primary != 0, zoom});
     }
     if (info != nullptr) XRRFreeMonitors(info);
     return monitors;
+}
+
+void WaitForImage(X11Run& run);
+
+// Makes the image hold the frame at each zoom the copies show, side by side, made anew when its
+// size changes. False when no image can be had.
+bool HoldZooms(X11Run& run) {
+    const ScreenLayout& layout = run.placement.layout;
+    bool shown[MaxZoom + 1] = {};
+    for (int k = 0; k < layout.blitCount; ++k) shown[layout.blits[k].zoom] = true;
+    std::array<std::int32_t, MaxZoom + 1> lefts = {};
+    std::int32_t width = 0, height = FrameSize;
+    for (std::int32_t zoom = 1; zoom <= MaxZoom; ++zoom) {
+        lefts[static_cast<std::size_t>(zoom)] = shown[zoom] ? width : -1;
+        if (!shown[zoom]) continue;
+        width += FrameSize * zoom;
+        height = std::max(height, FrameSize * zoom);
+    }
+    width = std::max(width, FrameSize);
+    // Frames moved within the image are written whole there again, the last one too.
+    if (lefts != run.zoomLeft) {
+        for (FramePicture& holds : run.imageHolds) holds.Forget();
+        run.frameShown = false;
+    }
+    run.zoomLeft = lefts;
+    XImage* const ximage = run.image.ximage;
+    if (ximage != nullptr && ximage->width == width && ximage->height == height) return true;
+    // A frame drawn into the old image goes with it, and the next is built at once; one of the
+    // program's own is written into the new image, black all over.
+    WaitForImage(run);
+    if (run.frame != nullptr && run.frame == FrameImagePixels(run.image)) run.frame = nullptr;
+    DestroyFrameImage(run.image);
+    for (FramePicture& holds : run.imageHolds) holds.Blank();
+    run.frameShown = false;
+    return CreateFrameImage(run.image, run.display, run.visual, run.depth, run.colormap, width,
+                            height);
 }
 
 void LayOut(X11Run& run) {
@@ -255,7 +322,11 @@ void LayOut(X11Run& run) {
         run.placement = PlaceOnRoot(run.windowWidth, run.windowHeight, monitors.data(),
                                     static_cast<int>(monitors.size()));
     } else {
-        run.placement = PlaceInWindow(run.windowWidth, run.windowHeight);
+        run.placement = PlaceInWindow(run.windowWidth, run.windowHeight, WindowZoom(run));
+    }
+    if (!HoldZooms(run)) {
+        std::fprintf(stderr, "pellinscr: no image can be made for the frame enlarged\n");
+        run.endRequested = true;
     }
     if (run.placement.shrunk)
         run.shrunkPicture.resize(static_cast<std::size_t>(run.placement.side * run.placement.side));
@@ -297,8 +368,39 @@ void PaintAroundFrame(const X11Run& run) {
     XDestroyRegion(around);
 }
 
+// The readout enlarged: the glyphs' cells, each a square `zoom` times their size, dark green on
+// a black box, as DrawReadout draws them into a picture.
+void DrawReadoutCells(const X11Run& run, int zoom) {
+    const int x = run.placement.layout.readoutX, y = run.placement.layout.readoutY;
+    const int cell = ReadoutCell * zoom;
+    XSetForeground(run.display, run.gc, run.blackPixel);
+    XFillRectangle(run.display, run.window, run.gc, x, y,
+                   static_cast<unsigned>(FpsTextLength * GlyphAdvance * zoom),
+                   static_cast<unsigned>(GlyphHeight * zoom));
+    std::vector<XRectangle> lit;
+    const char* text = numberText + FpsTextStart;
+    for (int k = 0; k < FpsTextLength; ++k) {
+        for (int row = 0; row < GlyphRows; ++row) {
+            for (int column = 0; column < GlyphColumns; ++column) {
+                if (!GlyphCellLit(text[k], column, row)) continue;
+                lit.push_back({static_cast<short>(x + k * GlyphAdvance * zoom + column * cell),
+                               static_cast<short>(y + row * cell),
+                               static_cast<unsigned short>(cell),
+                               static_cast<unsigned short>(cell)});
+            }
+        }
+    }
+    XSetForeground(run.display, run.gc, run.readoutPixel);
+    XFillRectangles(run.display, run.window, run.gc, lit.data(), static_cast<int>(lit.size()));
+}
+
 void DrawReadout(const X11Run& run) {
-    if (!run.showReadout || run.readoutFont == nullptr) return;
+    if (!run.showReadout) return;
+    if (run.placement.readoutZoom > 1) {
+        DrawReadoutCells(run, run.placement.readoutZoom);
+        return;
+    }
+    if (run.readoutFont == nullptr) return;
     XSetForeground(run.display, run.gc, run.readoutPixel);
     XSetBackground(run.display, run.gc, run.blackPixel);
     // The readout's corner is the top left of its text, as on Windows; X draws from the baseline.
@@ -319,17 +421,47 @@ void WaitForImage(X11Run& run) {
     }
 }
 
-// Sends what the monitors' copies of the frame hold of the parts. Only the last put asks the
-// server to tell when it has read the image.
+// Sends what the monitors' copies of the frame hold of the parts, each from the frame at its
+// copy's zoom in the image. Only the last put asks the server to tell when it has read the image.
 void PutParts(X11Run& run, const FrameParts& parts) {
     const ScreenLayout& layout = run.placement.layout;
     ShownPart puts[MaxMonitors * Bands];
-    const int count = PartsShown(layout.blits, layout.blitCount, parts, puts);
+    std::int32_t lefts[MaxMonitors * Bands];
+    int count = 0;
+    for (int b = 0; b < layout.blitCount; ++b) {
+        const int added = PartsShown(&layout.blits[b], 1, parts, puts + count);
+        std::fill_n(lefts + count, added,
+                    run.zoomLeft[static_cast<std::size_t>(layout.blits[b].zoom)]);
+        count += added;
+    }
     for (int k = 0; k < count; ++k) {
         const FramePart& p = puts[k].part;
-        PutFrameImage(run.image, run.window, run.gc, p.left, p.top, puts[k].x, puts[k].y,
+        PutFrameImage(run.image, run.window, run.gc, lefts[k] + p.left, p.top, puts[k].x, puts[k].y,
                       p.right - p.left, p.bottom - p.top, k == count - 1);
     }
+}
+
+// Brings the image's frame at zoom 2 or more, at `left`, to the last frame built, as at zoom 1:
+// where both are listed, black where its frame lit a block and then this frame's blocks.
+void BringEnlarged(X11Run& run, std::int32_t zoom, std::int32_t left) {
+    FrameImage& image = run.image;
+    const std::uint32_t* const frame = run.frame;
+    const auto width = static_cast<std::uint32_t>(image.ximage->width);
+    const auto z = static_cast<std::uint32_t>(zoom);
+    // A place is the image's pixel at its block's top-left corner, row * width + column.
+    const auto write = [&](std::uint32_t place, std::uint32_t grey) {
+        WriteFrameBlock(image, static_cast<int>(place % width), static_cast<int>(place / width),
+                        zoom, grey);
+    };
+    run.imageHolds[static_cast<std::size_t>(zoom)].BringTo(
+        run.litPixels, run.litPixelCount,
+        [&](std::uint32_t at) {
+            return (FrameSize - 1 - at / FrameSize) * z * width + static_cast<std::uint32_t>(left) +
+                   at % FrameSize * z;
+        },
+        [&](std::uint32_t place) { write(place, 0); },
+        [&](std::uint32_t place, std::uint32_t index) { write(place, frame[index]); },
+        [&] { FillEnlargedFrame(image, frame, zoom, left); });
 }
 
 // Shows the last frame built: unscaled on every monitor's part, or shrunk into its square. A new
@@ -348,14 +480,18 @@ void ShowFrame(X11Run& run) {
         FillFrameImage(run.image, run.shrunkPicture.data(), placement.side, placement.side);
         PutFrameImage(run.image, run.window, run.gc, 0, 0, placement.x, placement.y, placement.side,
                       placement.side, true);
-        run.imageHolds.Forget();
+        run.imageHolds[1].Forget();
         run.windowShowsFrame = false;
     } else {
-        if (!run.frameShown && run.frame != FrameImagePixels(run.image)) {
+        for (std::int32_t zoom = 2; zoom <= MaxZoom && !run.frameShown; ++zoom) {
+            const std::int32_t left = run.zoomLeft[static_cast<std::size_t>(zoom)];
+            if (left >= 0) BringEnlarged(run, zoom, left);
+        }
+        if (!run.frameShown && run.zoomLeft[1] == 0 && run.frame != FrameImagePixels(run.image)) {
             // The image's rows run top-down, the frame buffer's bottom-up.
             FrameImage& image = run.image;
             const std::uint32_t* const frame = run.frame;
-            run.imageHolds.BringTo(
+            run.imageHolds[1].BringTo(
                 run.litPixels, run.litPixelCount,
                 [](std::uint32_t at) {
                     return (FrameSize - 1 - at / FrameSize) * FrameSize + at % FrameSize;
@@ -510,11 +646,13 @@ void RunFrames(X11Run& run, const SaverOptions& options) {
         if (RunEnded(run)) return;
         const std::uint64_t now = NowMicros();
         if (run.layoutDue) {
+            const bool hadFrame = run.frame != nullptr;
             LayOut(run);
-            // A frame drawn into the image runs top-down and cannot be shrunk: the next one is
-            // built at once, for the window's new size.
-            if (run.placement.shrunk && run.frame != nullptr &&
-                run.frame == FrameImagePixels(run.image))
+            // A frame drawn into the image runs top-down and cannot be shrunk, and goes with an
+            // image made anew: the next one is built at once, for the window's new size.
+            if ((run.placement.shrunk && run.frame != nullptr &&
+                 run.frame == FrameImagePixels(run.image)) ||
+                (hadFrame && run.frame == nullptr))
                 pace.FrameDueNow(now);
         }
         CheckPower(run, now);
@@ -522,7 +660,7 @@ void RunFrames(X11Run& run, const SaverOptions& options) {
         const PaceStep step = pace.Take(now, TickCount(now), !Unseen(run));
         if (options.still) {
             // The one frame, built again only when the window's kind of shading changes.
-            if (step.frame || builtShrunk != run.placement.shrunk) {
+            if (step.frame || builtShrunk != run.placement.shrunk || run.frame == nullptr) {
                 run.renderer->Seek(options.firstFrame);
                 BuildFor(run, pace.FirstTicks());
                 builtShrunk = run.placement.shrunk;
@@ -570,6 +708,8 @@ int RunSaver(const SaverOptions& options, const DrawTarget& target) {
         return 1;
     }
     InstallXErrorHandlers();
+    run.zoomAsked = options.zoom;
+    run.xftDpi = XGetDefault(run.display, "Xft", "dpi");
     if (!OpenTarget(run, target)) {
         CloseTarget(run);
         return 1;

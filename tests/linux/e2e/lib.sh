@@ -37,12 +37,14 @@ finish() {
     [ "$failed" -eq 0 ]
 }
 
-# Starts a virtual screen of its own on a free display number (extra arguments go to Xvfb) and
-# points DISPLAY at it. The server never resets: one that resets as its last client leaves turns
-# away, on a busy machine, a client that connects right after, as the next run of the program does.
+# Starts a virtual screen of its own on a free display number (extra arguments go to Xvfb),
+# $screen_size (WxHxDEPTH) or 1024 x 768 at 24 bits, and points DISPLAY at it. The server never
+# resets: one that resets as its last client leaves turns away, on a busy machine, a client that
+# connects right after, as the next run of the program does.
 open_screen() {
     local ready="$RUN_DIR/display.$RANDOM"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$ready" >>"$RUN_DIR/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768x24}" -nolisten tcp -noreset "$@" 3>"$ready" \
+        >>"$RUN_DIR/xvfb.log" 2>&1 &
     xvfb_pids+=($!)
     wait_until 30 test -s "$ready" || { echo "Xvfb did not start:"; tail -5 "$RUN_DIR/xvfb.log"; exit 1; }
     export DISPLAY=":$(cat "$ready")"
