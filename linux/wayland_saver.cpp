@@ -491,27 +491,27 @@ extern "C" void OnWindowEnter(void* data, wl_surface*, wl_output* output) {
 extern "C" void OnWindowLeave(void*, wl_surface*, wl_output*) {}
 const wl_surface_listener WindowSurfaceListener = {OnWindowEnter, OnWindowLeave};
 
-// The surface's window role: a window of the compositor's, of the frame's size and no other (a
-// tiling compositor floats such a window), that closing ends.
-void MakeWindow(WaylandRun& run, Screen& s) {
+// Makes the surface a window of the compositor's, named PellinScr, that closing ends.
+void MakeToplevel(WaylandRun& run, Screen& s) {
     s.shell = xdg_wm_base_get_xdg_surface(run.shell, s.surface);
     xdg_surface_add_listener(s.shell, &ShellSurfaceListener, &s);
     s.toplevel = xdg_surface_get_toplevel(s.shell);
     xdg_toplevel_add_listener(s.toplevel, &ToplevelListener, &s);
     xdg_toplevel_set_title(s.toplevel, "PellinScr");
     xdg_toplevel_set_app_id(s.toplevel, "pellinscr");
+}
+
+// The surface's window role: a window of the frame's size and no other (a tiling compositor
+// floats such a window).
+void MakeWindow(WaylandRun& run, Screen& s) {
+    MakeToplevel(run, s);
     FixWindowSize(s, run.windowScale != 0 ? run.windowScale : s.scale);
     wl_surface_add_listener(s.surface, &WindowSurfaceListener, &s);
 }
 
-// The surface's full-screen role: a window of the compositor's, full screen on the output.
+// The surface's full-screen role: a window full screen on the output.
 void MakeFullScreenWindow(WaylandRun& run, Screen& s) {
-    s.shell = xdg_wm_base_get_xdg_surface(run.shell, s.surface);
-    xdg_surface_add_listener(s.shell, &ShellSurfaceListener, &s);
-    s.toplevel = xdg_surface_get_toplevel(s.shell);
-    xdg_toplevel_add_listener(s.toplevel, &ToplevelListener, &s);
-    xdg_toplevel_set_title(s.toplevel, "PellinScr");
-    xdg_toplevel_set_app_id(s.toplevel, "pellinscr");
+    MakeToplevel(run, s);
     xdg_toplevel_set_fullscreen(s.toplevel, s.output);
 }
 

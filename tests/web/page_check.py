@@ -291,6 +291,11 @@ def check_live_page(browser, base, shots):
     page = browser.open(f'{base}/index.html')
     check('the page starts drawing', page.wait_for('window.saver && saver.framesDrawn >= 1'))
     check_header(page, 'at 1280 x 800')
+    inner, tall, scheme = page.evaluate('[innerHeight, document.documentElement.scrollHeight,'
+                                        ' getComputedStyle(document.documentElement).colorScheme]')
+    check(f'in a window of 1280 x 800 the whole page shows, {tall} pixels tall in {inner}, and the '
+          f'browser draws its scroll bar and controls dark ({scheme})',
+          tall <= inner and scheme == 'dark')
     save_screenshot(page, os.path.join(shots, 'wide.png'))
     check('with the vector kernels, as the browser has WebAssembly SIMD',
           page.evaluate('saver.kernels') == 'simd')

@@ -231,7 +231,7 @@ if [ -n "$runtime" ] && kwin_ready; then
     # has the idle protocol swayidle speaks. Idle, swayidle starts the saver; a key runs the resume
     # command, or ends the saver itself.
     readme_swayidle=$(readme_block 'swayidle, on Wayland')
-    idle_line=$(sed -e 's/timeout 300/timeout 2/' -e "s#/usr/libexec/xscreensaver/pellinscr#$SAVER#" <<<"$readme_swayidle")
+    idle_line=$(sed -e 's/timeout 300/timeout 2/' -e "s#'pellinscr #'$SAVER #" <<<"$readme_swayidle")
     started_by_swayidle() { pid=$(pgrep -n -f "^$SAVER") && [ -n "$pid" ]; }
     check "the README names KWin among the compositors of its swayidle line" \
         grep -q "swayidle, on Wayland[^:]*KWin" <(tr '\n' ' ' <README.md)
@@ -310,9 +310,10 @@ if [ -n "$runtime" ] && gnome_ready; then
     # a check every second: idle, the saver starts and covers both monitors; a key ends it; idle
     # again, it starts again.
     gnome_lines=$(readme_block 'idle monitor, on GNOME')
-    check "the README gives GNOME's idle lines" grep -q 'IdleMonitor' <<<"$gnome_lines"
+    gnome_lines_named() { grep -q IdleMonitor <<<"$gnome_lines" && grep -q '&& pellinscr$' <<<"$gnome_lines"; }
+    check "the README gives GNOME's idle lines, which run pellinscr by its name" gnome_lines_named
     gnome_lines=$(sed -e 's/300000/2000/' -e 's/sleep [0-9]*/sleep 1/' \
-        -e "s#/usr/libexec/xscreensaver/pellinscr#$SAVER#" <<<"$gnome_lines")
+        -e "s#&& pellinscr\$#\&\& $SAVER#" <<<"$gnome_lines")
     started_by_loop() { pid=$(pgrep -n -f "^$SAVER") && [ -n "$pid" ]; }
     as_user_bg "$RUN_DIR/gnome-idle.log" sh -c "$gnome_lines"
     idle_pid=$user_pid

@@ -89,6 +89,12 @@ expect "it holds the program, its link on the path, settings description, man pa
     "$contents" "$(printf '%s\n' /usr/bin/pellinscr \
     /usr/libexec/xscreensaver/pellinscr /usr/share/doc/pellinscr/changelog.Debian.gz /usr/share/doc/pellinscr/copyright \
     /usr/share/man/man6/pellinscr.6.gz /usr/share/xscreensaver/config/pellinscr.xml)"
+# Installed-Size as dpkg counts it, whatever file system the package was built on: each file's
+# size in KiB rounded up, 1 for each folder and link (the top folder, ./, not among them).
+counted_size() {
+    dpkg-deb -c "$deb" | awk '$6 != "./" { n += substr($1, 1, 1) == "-" ? int(($3 + 1023) / 1024) : 1 } END { print n }'
+}
+expect "its Installed-Size counts its files, not the file system's folders" "$(field Installed-Size)" "$(counted_size)"
 
 # Installed as the README says, by apt-get from the file, into a root that has no pellinscr.
 in_root dpkg --purge pellinscr >"$RUN_DIR/apt.log" 2>&1
@@ -100,7 +106,7 @@ program=/usr/libexec/xscreensaver/pellinscr
 check "the installed program is stripped" test -z "$(readelf -S "$root$program" | grep -E '\.debug_|\.symtab')"
 expect "it is built hardened" "$(hardening "$root$program")" "$hardened"
 expect "and so is render-frames" "$(hardening "$RENDER_FRAMES")" "$hardened"
-check "it is under half a megabyte, as the README says" test "$(stat -c %s "$root$program")" -lt 524288
+check "it is under 0.5 MB, as the README says" test "$(stat -c %s "$root$program")" -lt 500000
 report "installed program: $(stat -c %s "$root$program") bytes, package: $(stat -c %s "$deb") bytes"
 # Typed by its name, as the README's Wayland lines run it: the shell finds the link in /usr/bin,
 # which leads to the program XScreenSaver runs.
