@@ -201,6 +201,21 @@ frames_go_on() {
     done
 }
 
+# Whether the shot that command $1 takes of output $2 into $3 shows the cloud, lit grey, within the
+# frame's square at its centre, and black everywhere else.
+shows_cloud() {
+    local w h x y
+    "$1" "$2" "$3" || return 1
+    read -r w h <<<"$(identify -format '%w %h' "$3")"
+    x=$(((w - 480) / 2)) y=$(((h - 480) / 2))
+    [ "$(convert "$3" -crop "480x480+$x+$y" +repage -format '%[fx:maxima > 0.3]' info:)" = 1 ] &&
+        [ "$(convert "$3" -fill black -draw "rectangle $x,$y $((x + 479)),$((y + 479))" \
+            -format '%[fx:maxima]' info:)" = 0 ]
+}
+
+# A shot of Wayland output $1 into $2 (grim -o).
+output_shot() { grim -o "$1" "$2" 2>/dev/null; }
+
 # The shared-memory segments process $1 made and that are still there.
 segments_of() { awk -v pid="$1" 'NR > 1 && $5 == pid { n++ } END { print n + 0 }' /proc/sysvipc/shm; }
 

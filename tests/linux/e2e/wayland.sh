@@ -80,15 +80,7 @@ window_shown() {
 
 # Whether output $1 shows the cloud, lit grey, within the frame's square at its centre, and black
 # everywhere else.
-output_shows_cloud() {
-    local shot_file="$RUN_DIR/cloud-$1.png" w h x y
-    grim -o "$1" "$shot_file" 2>/dev/null || return 1
-    read -r w h <<<"$(identify -format '%w %h' "$shot_file")"
-    x=$(((w - 480) / 2)) y=$(((h - 480) / 2))
-    [ "$(convert "$shot_file" -crop "480x480+$x+$y" +repage -format '%[fx:maxima > 0.3]' info:)" = 1 ] &&
-        [ "$(convert "$shot_file" -fill black -draw "rectangle $x,$y $((x + 479)),$((y + 479))" \
-            -format '%[fx:maxima]' info:)" = 0 ]
-}
+output_shows_cloud() { shows_cloud output_shot "$1" "$RUN_DIR/cloud-$1.png"; }
 
 # The same, with the readout's box at the top left left out.
 output_shows_cloud_around_readout() {

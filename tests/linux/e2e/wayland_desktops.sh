@@ -96,17 +96,6 @@ stop_desktop() {
 }
 trap 'stop_desktop; cleanup_x11' EXIT
 
-# Whether the shot that command $1 takes of output $2 into $3 shows the cloud, lit grey, within the
-# frame's square at its centre, and black everywhere else.
-shows_cloud() {
-    local w h x y
-    "$1" "$2" "$3" || return 1
-    read -r w h <<<"$(identify -format '%w %h' "$3")"
-    x=$(((w - 480) / 2)) y=$(((h - 480) / 2))
-    [ "$(convert "$3" -crop "480x480+$x+$y" +repage -format '%[fx:maxima > 0.3]' info:)" = 1 ] &&
-        [ "$(convert "$3" -fill black -draw "rectangle $x,$y $((x + 479)),$((y + 479))" \
-            -format '%[fx:maxima]' info:)" = 0 ]
-}
 # Whether a new shot that command $1 takes of output $2 differs from the one in $3.
 shot_changed() {
     "$1" "$2" "$3.now" && [ "$(differing_pixels "$3" "$3.now")" != 0 ]

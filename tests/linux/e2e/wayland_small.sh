@@ -117,15 +117,7 @@ screen_frames_go_on() {
 
 # Whether output $1 shows the cloud, lit grey, within the frame's square at its centre, and black
 # everywhere else.
-screen_shows_cloud() {
-    local shot_file="$RUN_DIR/cloud-$1.png" w h x y
-    shoot "$1" "$shot_file" 2>/dev/null || return 1
-    read -r w h <<<"$(identify -format '%w %h' "$shot_file")"
-    x=$(((w - 480) / 2)) y=$(((h - 480) / 2))
-    [ "$(convert "$shot_file" -crop "480x480+$x+$y" +repage -format '%[fx:maxima > 0.3]' info:)" = 1 ] &&
-        [ "$(convert "$shot_file" -fill black -draw "rectangle $x,$y $((x + 479)),$((y + 479))" \
-            -format '%[fx:maxima]' info:)" = 0 ]
-}
+screen_shows_cloud() { shows_cloud shoot "$1" "$RUN_DIR/cloud-$1.png" 2>/dev/null; }
 
 # With the readout, the still frame is shown again from either buffer at each new readout: started
 # by command $3, every output of $2 ("name:WIDTHxHEIGHT" each) must show it exactly, but for the
