@@ -41,8 +41,8 @@ function newRun(pageNow, pageHidden) {
 }
 
 // The start the address sets, read by the module (which names each bad value, cut short and
-// escaped, in `notes`): points, frame, ticks (null when not given), rate, and the flags still,
-// preview, readout (fps) and scalar.
+// escaped, in `notes`): points, frame, ticks (null when not given), rate, zoom (0 for auto), and
+// the flags still, preview, readout (fps) and scalar.
 function readAddress(e, search, notes) {
   const text = new TextEncoder().encode(search);
   // One too long for the module's room is not written; the module says so.
@@ -52,9 +52,9 @@ function readAddress(e, search, notes) {
   const problems = new TextDecoder().decode(
     new Uint8Array(e.memory.buffer, e.AddressProblems(), e.ReadAddress(text.length)));
   notes.push(...problems.split('\n').filter((problem) => problem !== ''));
-  const [points, frame, ticks, ticksGiven, rate, still, preview, fps, scalar] =
-    new Uint32Array(e.memory.buffer, e.AddressSettings(), 9);
-  return { points, frame, ticks: ticksGiven ? ticks : null, rate, still: still === 1,
+  const [points, frame, ticks, ticksGiven, rate, zoom, still, preview, fps, scalar] =
+    new Uint32Array(e.memory.buffer, e.AddressSettings(), 10);
+  return { points, frame, ticks: ticksGiven ? ticks : null, rate, zoom, still: still === 1,
            preview: preview === 1, readout: fps === 1, scalar: scalar === 1 };
 }
 

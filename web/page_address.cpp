@@ -165,13 +165,14 @@ Found FindPair(std::string_view query, std::string_view key, Pair& found) {
 }
 
 // The numbers the address may set, and what is used when one is not given well: the default of
-// PageSettings, or, for a setting that has none of its own, what `instead` names.
+// PageSettings, said as `instead` when that is no number of the range.
 struct NumberSetting {
     std::string_view key;
     std::uint32_t low, high;
     std::uint32_t PageSettings::*value;
-    bool PageSettings::*given;  // null when the setting has a default of its own
-    std::string_view instead;   // empty when it has
+    bool PageSettings::*given;  // whether it was given, for a setting with no default of its own
+    std::string_view instead;   // empty when the default is said as its number
+    std::string_view word = "";  // a word that gives the default too, if any
 };
 
 constexpr NumberSetting Numbers[] = {
@@ -180,6 +181,7 @@ constexpr NumberSetting Numbers[] = {
     {"ticks", 0, 4294967295u, &PageSettings::ticks, &PageSettings::ticksGiven,
      "the time the page started"},
     {"rate", 1, 100, &PageSettings::rate, nullptr, ""},
+    {"zoom", 1, MaxZoom, &PageSettings::zoom, nullptr, "auto", "auto"},
 };
 
 struct FlagSetting {
@@ -196,7 +198,7 @@ constexpr FlagSetting Flags[] = {
 
 // What is used in place of the number, as a problem says it.
 void AddInstead(FixedText<ProblemsRoom>& problems, const NumberSetting& number) {
-    if (number.given != nullptr) {
+    if (!number.instead.empty()) {
         problems.Add(number.instead);
     } else {
         AddDecimal(problems, PageSettings{}.*number.value);
@@ -224,6 +226,7 @@ PageAddress ReadPageAddress(std::string_view query) {
             problems.Add(" is used.\n");
         }
         if (found != Found::Once) continue;
+        if (!number.word.empty() && DecodesTo(pair.value, number.word, true)) continue;
         if (ReadNumber(pair.value, number.low, number.high, address.settings.*number.value)) {
             if (number.given != nullptr) address.settings.*number.given = true;
             continue;
@@ -231,7 +234,13 @@ PageAddress ReadPageAddress(std::string_view query) {
         problems.Add(number.key);
         problems.Add("=");
         problems.Add(ShownEncoded(pair.value).View());
-        problems.Add(" is not a whole number from ");
+        if (!number.word.empty()) {
+            problems.Add(" is neither ");
+            problems.Add(number.word);
+            problems.Add(" nor a whole number from ");
+        } else {
+            problems.Add(" is not a whole number from ");
+        }
         AddDecimal(problems, number.low);
         problems.Add(" to ");
         AddDecimal(problems, number.high);

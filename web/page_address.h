@@ -30,12 +30,17 @@ class FixedText {
 
 // The settings, at their defaults: each one the address leaves out, or gives badly, keeps its own.
 struct PageSettings {
+    static constexpr std::uint32_t AutoZoom = 0;
+
     // MinSaverPoints to MaxSaverPoints, the saver's own
     std::uint32_t points = DefaultSaverPoints;
     std::uint32_t frame = 0;  // the first frame shown
     std::uint32_t ticks = 0;  // its tick count, when ticksGiven; else the time the page started
     bool ticksGiven = false;
     std::uint32_t rate = 50;  // frames a second, 1 to 100
+    // Device pixels a side of each frame pixel, 1 to MaxZoom, or AutoZoom: the display's own
+    // scale, rounded down
+    std::uint32_t zoom = AutoZoom;
     bool still = false;       // the first frame only
     bool preview = false;     // the preview's shading, every point white
     bool fps = false;         // the frame-rate readout
@@ -49,8 +54,8 @@ struct PageSettings {
 inline constexpr std::size_t ShownValueLength = 32;
 inline constexpr std::size_t ShownValueRoom = 4 * ShownValueLength + 3;
 
-// Room for a problem of each of the eight settings, each a few words and a shown value.
-inline constexpr std::size_t ProblemsRoom = 8 * (128 + ShownValueRoom);
+// Room for a problem of each of the nine settings, each a few words and a shown value.
+inline constexpr std::size_t ProblemsRoom = 9 * (128 + ShownValueRoom);
 
 struct PageAddress {
     PageSettings settings;
@@ -62,7 +67,7 @@ struct PageAddress {
 
 // Reads the query string (with or without its leading `?`) as a browser's form decoding does:
 // pairs split at `&`, each at its first `=`, `+` for a space and %XX for a byte. A number is 1 to
-// 10 digits within its range; a flag (still, preview, fps, scalar) is on with no value or with 1,
+// 10 digits within its range (the zoom's may be auto, in any case, too); a flag (still, preview, fps, scalar) is on with no value or with 1,
 // true, yes or on, off with 0, false, no or off, in any case. A key given more than once is a
 // problem, and its default is used. Keys the page does not know are left alone.
 PageAddress ReadPageAddress(std::string_view query);

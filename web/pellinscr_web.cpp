@@ -40,7 +40,7 @@ FramePicture pictureHolds;
 // order of AddressSettings' comment, and the problems, one a line.
 constexpr std::uint32_t AddressRoom = 256 * 1024;
 char addressText[AddressRoom];
-std::uint32_t addressSettings[9];
+std::uint32_t addressSettings[10];
 char addressProblems[ProblemsRoom];
 
 // The pace of the frames and the readout, on the page's clock, whose milliseconds are the tick
@@ -181,8 +181,8 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t ReadAddress(std::uint32_t length) {
         address = ReadPageAddress(std::string_view(addressText, length));
     }
     const PageSettings& s = address.settings;
-    const std::uint32_t settings[] = {s.points, s.frame,   s.ticks, s.ticksGiven, s.rate,
-                                      s.still,  s.preview, s.fps,   s.scalar};
+    const std::uint32_t settings[] = {s.points, s.frame, s.ticks,   s.ticksGiven, s.rate,
+                                      s.zoom,   s.still, s.preview, s.fps,        s.scalar};
     static_assert(sizeof settings == sizeof addressSettings);
     std::memcpy(addressSettings, settings, sizeof settings);
     const std::string_view problems = address.problems.View();
@@ -191,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t ReadAddress(std::uint32_t length) {
 }
 
 // The settings of the address last read, each a 32-bit word: points, frame, ticks, whether ticks
-// were given, rate, then the flags still, preview, fps and scalar as 0 or 1.
+// were given, rate, zoom (0 for auto), then the flags still, preview, fps and scalar as 0 or 1.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* AddressSettings() {
     return addressSettings;
 }

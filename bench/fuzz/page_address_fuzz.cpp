@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(settings.points >= MinSaverPoints && settings.points <= MaxSaverPoints);
     Require(settings.rate >= 1 && settings.rate <= 100);
     Require(settings.ticksGiven || settings.ticks == 0);
-    // One problem at most for each of the eight settings, each a whole line the page never widens
+    Require(settings.zoom == PageSettings::AutoZoom ||
+            (settings.zoom >= 1 && settings.zoom <= static_cast<std::uint32_t>(MaxZoom)));
+    // One problem at most for each of the nine settings, each a whole line the page never widens
     // for: its words, under 100 characters, and one shown value.
     std::string_view problems = address.problems.View();
     Require(problems.empty() || problems.back() == '\n');
@@ -75,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         problems.remove_prefix(end + 1);
         ++count;
     }
-    Require(count <= 8);
+    Require(count <= 9);
     return 0;
 }

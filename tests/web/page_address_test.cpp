@@ -70,6 +70,23 @@ const AddressCase addressCases[] = {
      "still=maybe is neither on (1, true, yes, on) nor off (0, false, no, off); off is used.\n"
      "fps=2 is neither on (1, true, yes, on) nor off (0, false, no, off); off is used.\n"
      "scalar=on  is neither on (1, true, yes, on) nor off (0, false, no, off); off is used.\n"},
+    // The zoom: a whole number of device pixels a side, or auto (the default) in any case.
+    {"zoom=1", With([](PageSettings& a) { a.zoom = 1; })},
+    {"zoom=8&still", With([](PageSettings& a) { a.zoom = 8, a.still = true; })},
+    {"zoom=%41uto&points=7", With([](PageSettings& a) { a.points = 7; })},
+    {"zoom=03", With([](PageSettings& a) { a.zoom = 3; })},
+    {"zoom=9&rate=0", PageSettings{},
+     "rate=0 is not a whole number from 1 to 100; 50 is used.\n"
+     "zoom=9 is neither auto nor a whole number from 1 to 8; auto is used.\n"},
+    {"zoom=0", PageSettings{},
+     "zoom=0 is neither auto nor a whole number from 1 to 8; auto is used.\n"},
+    {"zoom=2.5&fps=maybe", PageSettings{},
+     "zoom=2.5 is neither auto nor a whole number from 1 to 8; auto is used.\n"
+     "fps=maybe is neither on (1, true, yes, on) nor off (0, false, no, off); off is used.\n"},
+    {"zoom", PageSettings{}, "zoom= is neither auto nor a whole number from 1 to 8; auto is used.\n"},
+    {"zoom=automatic", PageSettings{},
+     "zoom=automatic is neither auto nor a whole number from 1 to 8; auto is used.\n"},
+    {"zoom=2&zoom=2", PageSettings{}, "zoom is given more than once; auto is used.\n"},
     // A key given twice is named and its default used, whichever value each has.
     {"points=100&rate=20&points=200", With([](PageSettings& a) { a.rate = 20; }),
      "points is given more than once; 5000 is used.\n"},
@@ -144,6 +161,30 @@ TEST(PageAddress, ProblemsShowValuesShort) {
     for (const auto& c : cases) {
         EXPECT_EQ(ReadPageAddress(c.query).problems.View(), c.problems);
     }
+}
+
+TEST(PageAddress, HoldsAProblemOfEachSetting) {
+    // Every setting given badly, each value long and escaped: every problem is there, whole.
+    std::string many;
+    for (int k = 0; k < 40; ++k) many += "%E2%80%AE";
+    std::string query, expected;
+    for (const char* key : {"points", "frame", "ticks", "rate", "zoom", "still", "preview", "fps",
+                            "scalar"}) {
+        query += std::string(key) + "=" + many + "&";
+    }
+    const std::string shown = "\\u202E\\u202E\\u202E\\u202E\\u202E\u2026";
+    const std::string neither = " is neither on (1, true, yes, on) nor off (0, false, no, off); "
+                                "off is used.\n";
+    expected = "points=" + shown + " is not a whole number from 1 to 99999; 5000 is used.\n" +
+               "frame=" + shown + " is not a whole number from 0 to 4294967295; 0 is used.\n" +
+               "ticks=" + shown +
+               " is not a whole number from 0 to 4294967295; the time the page started is "
+               "used.\n" +
+               "rate=" + shown + " is not a whole number from 1 to 100; 50 is used.\n" + "zoom=" +
+               shown + " is neither auto nor a whole number from 1 to 8; auto is used.\n" +
+               "still=" + shown + neither + "preview=" + shown + neither + "fps=" + shown +
+               neither + "scalar=" + shown + neither;
+    EXPECT_EQ(ReadPageAddress(query).problems.View(), expected);
 }
 
 }  // namespace
