@@ -9,9 +9,10 @@ const FrameSize = 480;
 // What the module's pace says is due.
 const FrameDue = 1, ReadoutDue = 2;
 
-// The worker's run, made when the page's start comes, with the page's clock then and whether the
-// page is hidden: all that the worker changes as it goes, handed to each function that reads it.
-function newRun(pageNow, pageHidden) {
+// The worker's run, made when the page's start comes, with the page's clock then, whether the
+// page is hidden and its screen: all that the worker changes as it goes, handed to each function
+// that reads it.
+function newRun(pageNow, pageHidden, screen) {
   const timeOrigin = pageNow - now();
   return {
     exports: null,  // the module's, once loaded
@@ -19,8 +20,12 @@ function newRun(pageNow, pageHidden) {
     frameContext: null, readoutContext: null,  // the two canvases', once the module is loaded
     timeOrigin,   // the page's clock less the worker's
     startTime: now() + timeOrigin,  // when the start came, on the page's clock
-    // What the controls set, and what has been drawn.
-    settings: { points: 0, rate: 0, readout: false },
+    // What the controls set (zoomWanted 0 for the display's own scale), and what has been drawn.
+    settings: { points: 0, rate: 0, readout: false, zoomWanted: 0 },
+    // The display's scale and the window's size in device pixels, as the page last told them,
+    // and the zoom they and the one wanted give: canvas pixels a side of each frame pixel.
+    screen,
+    zoom: 1,
     drawn: {
       framesDrawn: 0,   // pictures put on the canvas
       framesBuilt: 0,   // frames built since the start
@@ -110,13 +115,59 @@ function imageAt(exports, at, width, height) {
   return new ImageData(pixels, width, height);
 }
 
-// The whole picture is put each time: putting only the parts that changed cost the browser no
-// less, in all its processes.
+// At zoom 1 the whole picture is put each time: putting only the parts that changed cost the
+// browser no less, in all its processes. Enlarged, the frame is put where it changed, piece by
+// piece, so that a larger zoom costs no more than the frame's changes enlarged.
 function drawPicture(run) {
-  const at = run.exports.Picture();
-  run.picture ??= imageAt(run.exports, at, FrameSize, FrameSize);
-  run.frameContext.putImageData(run.picture, 0, 0);
+  const e = run.exports;
+  if (run.zoom === 1) {
+    const at = e.Picture();
+    run.picture ??= imageAt(e, at, FrameSize, FrameSize);
+    run.frameContext.putImageData(run.picture, 0, 0);
+  } else {
+    const count = e.ChangedPieces();
+    const places = new Int32Array(e.memory.buffer, e.PiecePlaces(), 4 * count);
+    for (let k = 0; k < count; k++) {
+      const [x, y, width, height] = places.subarray(4 * k, 4 * k + 4);
+      run.frameContext.putImageData(imageAt(e, e.Piece(k), width, height), x, y);
+    }
+  }
   run.drawn.framesDrawn++;
+}
+
+// Takes the zoom the screen and the one wanted give: the display's scale rounded down when none
+// is wanted, or the largest below it at which the enlarged frame fits the window. Returns whether
+// it changed.
+function setZoom(run) {
+  const { ratio, width, height } = run.screen;
+  const wanted = run.settings.zoomWanted || Math.max(1, Math.floor(ratio));
+  const before = run.zoom;
+  run.zoom = run.exports.SetZoom(wanted, width, height);
+  return run.zoom !== before;
+}
+
+// The canvases made the size of the frame and the readout at the zoom, which clears them.
+function sizeCanvases(run) {
+  const frame = run.frameContext.canvas, readout = run.readoutContext.canvas;
+  frame.width = frame.height = FrameSize * run.zoom;
+  readout.width = run.exports.ReadoutPictureWidth();
+  readout.height = run.exports.ReadoutPictureHeight();
+}
+
+// Tells the page the zoom and the canvases' sizes, for it to show them at one canvas pixel to a
+// device pixel.
+function reportZoom(run) {
+  const readout = run.readoutContext.canvas;
+  postMessage({ kind: 'zoomed', zoom: run.zoom, readoutSize: [readout.width, readout.height] });
+}
+
+// A new zoom, from the page's screen or its control: the frame and readout shown at it at once.
+function takeZoom(run) {
+  if (!setZoom(run)) return;
+  sizeCanvases(run);
+  drawPicture(run);
+  drawReadout(run);
+  reportZoom(run);
 }
 
 function drawReadout(run) {
@@ -193,6 +244,15 @@ const messages = {
     run.settings.rate = rate;
     run.exports.SetPaceRate(rate);
   },
+  zoom(run, wanted) {
+    run.settings.zoomWanted = wanted;
+    takeZoom(run);
+  },
+  // The display's scale or the window's size changed (which may come before the start is done).
+  screen(run, screen) {
+    run.screen = screen;
+    if (run.paced) takeZoom(run);
+  },
   hidden(run, isHidden) {
     run.hidden = isHidden;
     askForStep(run);
@@ -222,15 +282,16 @@ async function startRun(run, { search, frame, readout }) {
     return;
   }
   const { start, settings, drawn } = run;
-  Object.assign(settings, { points: start.points, rate: start.rate, readout: start.readout });
+  Object.assign(settings, { points: start.points, rate: start.rate, readout: start.readout,
+                            zoomWanted: start.zoom });
   drawn.nextFrameNumber = start.frame;
-  readout.width = run.exports.ReadoutPictureWidth();
-  readout.height = run.exports.ReadoutPictureHeight();
   run.frameContext = frame.getContext('2d', { alpha: false });
   run.readoutContext = readout.getContext('2d', { alpha: false });
+  setZoom(run);
+  sizeCanvases(run);
   postMessage({ kind: 'started', notes, still: start.still, settings, drawn,
-                kernels: simd && !start.scalar ? 'simd' : 'scalar',
-                readoutSize: [readout.width, readout.height] });
+                kernels: simd && !start.scalar ? 'simd' : 'scalar' });
+  reportZoom(run);
   const t = pageTime(run) >>> 0;
   run.exports.StartReadout(t);
   run.exports.StartPace(settings.rate, start.still ? 1 : 0, settings.readout ? 1 : 0,
@@ -253,8 +314,8 @@ async function startRun(run, { search, frame, readout }) {
 // The page's first message is the start, which makes the run. A worker's message handler is given
 // no data of ours, so the run is held by the one that takes every later message.
 onmessage = (first) => {
-  const { pageNow, pageHidden } = first.data.value;
-  const run = newRun(pageNow, pageHidden);
+  const { pageNow, pageHidden, screen } = first.data.value;
+  const run = newRun(pageNow, pageHidden, screen);
   onmessage = (event) => messages[event.data.kind](run, event.data.value);
   startRun(run, first.data.value);
 };

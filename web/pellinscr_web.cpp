@@ -1,17 +1,22 @@
 // The web page's module: the renderer set up and driven by the page's script, which reads each
-// frame as a picture of 480 x 480 RGBA pixels, rows top-down, the layout of a canvas's ImageData.
+// frame as a picture of 480 x 480 RGBA pixels, rows top-down, the layout of a canvas's ImageData,
+// or, with each frame pixel a block of zoom x zoom canvas pixels, as the pieces of it that changed.
 // It needs nothing from the browser: all its memory is its own, fixed at build time.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "common/fps_text.h"
+#include "common/frame_parts.h"
 #include "common/frame_picture.h"
+#include "common/frame_zoom.h"
 #include "common/saver_pace.h"
 #include "common/readout_glyphs.h"
 #include "common/saver_settings.h"
+#include "common/screen_layout.h"
 #include "render/frame.h"
 #include "render/scene.h"
 #include "render/setup.h"
@@ -19,7 +24,7 @@
 
 namespace {
 
-// The readout's size.
+// The readout's size at zoom 1.
 constexpr int ReadoutWidth = FpsTextLength * GlyphAdvance, ReadoutHeight = GlyphHeight;
 
 // Each pixel's bytes R, G, B, A in memory are, in WebAssembly's little-endian words, 0xAABBGGRR:
@@ -29,12 +34,27 @@ constexpr std::uint32_t Opaque = 0xFF000000u;
 PointParam points[MaxSaverPoints];
 std::uint32_t frame[FramePixels];
 std::uint32_t picture[FramePixels];
-std::uint32_t readout[ReadoutWidth * ReadoutHeight];
+std::uint32_t readout[ReadoutWidth * MaxZoom * ReadoutHeight * MaxZoom];
 
-// The picture follows the frame pixel by pixel where the renderer lists what it lit: when it is
-// asked for, the pixels its own frame lit are made black and the new frame's are written. Without
-// the list it is written whole.
+// Canvas pixels a side of each frame pixel, 1 to MaxZoom.
+std::int32_t zoom = 1;
+
+// The picture, at zoom 1, follows the frame pixel by pixel where the renderer lists what it lit:
+// when it is asked for, the pixels its own frame lit are made black and the new frame's are
+// written. Without the list it is written whole.
 FramePicture pictureHolds;
+
+// Above zoom 1 the enlarged frame is too large to put whole on the canvas at each frame: what the
+// canvas shows is followed by parts, and the parts a new frame changes are put, enlarged, piece by
+// piece, each a band of rows at most, through one picture of a piece.
+ShownFrame canvasShows;
+bool canvasLost = true;  // the canvas holds no frame known here: the next is put whole
+std::uint32_t piece[FrameSize * MaxZoom * BandRows * MaxZoom];
+// The pieces of the last frame, in the enlarged frame's pixels: the whole frame is Bands pieces.
+FramePart pieces[Bands];
+int pieceCount = 0;
+// Each piece's left, top, width and height, for the page.
+std::int32_t piecePlaces[Bands * 4];
 
 // The address's query string as the page writes it in, and what it gives: the settings in the
 // order of AddressSettings' comment, and the problems, one a line.
@@ -47,6 +67,12 @@ char addressProblems[ProblemsRoom];
 // count: steady, since frames are taken only at the display's frames.
 SaverPace pace(PaceSettings{}, 0, 0);
 PaceStep paceStep;
+
+// Where the picture holds the frame's pixel `index`: the frame's rows run bottom-up, as
+// CopyEnlarged reads them, the picture's top-down.
+std::uint32_t PictureAt(std::uint32_t index) {
+    return (FrameSize - 1 - index / FrameSize) * FrameSize + index % FrameSize;
+}
 
 std::uint64_t Micros(std::uint32_t milliseconds) {
     return std::uint64_t{milliseconds} * 1000;
@@ -68,8 +94,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int StartFrames(std::uint32_t count, std::uint32_t firstFrame, int preview) {
     if (count < MinSaverPoints || count > MaxSaverPoints) return 0;
     SetUpRenderer(count, points, frame);
-    frameRows = FrameRows::TopDown;
     pictureHolds.Forget();
+    canvasLost = true;
     SetShading(preview != 0 ? Shading::Preview : Shading::FullScreen);
     SeekSchedule(firstFrame);
     return 1;
@@ -94,26 +120,78 @@ EMSCRIPTEN_KEEPALIVE void UpdateReadout(std::uint32_t time) {
     UpdateFpsText(time);
 }
 
-// The last frame as the picture for the canvas.
+// The last frame as the picture for the canvas at zoom 1.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* Picture() {
     std::int32_t count = 0;
     const std::uint32_t* lit = ListedPixels(count);
-    // The picture's rows are the frame's, top-down: a pixel's place is its index.
     pictureHolds.BringTo(
-        lit, count, [](std::uint32_t index) { return index; },
-        [](std::uint32_t at) { picture[at] = Opaque; },
+        lit, count, PictureAt, [](std::uint32_t at) { picture[at] = Opaque; },
         [](std::uint32_t at, std::uint32_t index) { picture[at] = frame[index] | Opaque; },
         [] {
-            for (int k = 0; k < FramePixels; ++k) picture[k] = frame[k] | Opaque;
+            for (int k = 0; k < FramePixels; ++k) picture[PictureAt(k)] = frame[k] | Opaque;
         });
     return picture;
 }
 
-// The readout as a picture of ReadoutWidth x ReadoutHeight pixels for a canvas of its own, which
-// the page lays over the top-left corner of the frame, or of the screen in full screen.
+// Takes the zoom `wanted` (1 to MaxZoom), or the largest below it at which the enlarged frame fits
+// within width x height canvas pixels, and returns it. Once it changes, the picture and the canvas
+// are taken to hold nothing: the canvas is made the new size.
+EMSCRIPTEN_KEEPALIVE int SetZoom(int wanted, int width, int height) {
+    const std::int32_t fitting = FittingZoom(width, height, std::clamp(wanted, 1, MaxZoom));
+    if (fitting != zoom) {
+        zoom = fitting;
+        pictureHolds.Forget();
+        canvasLost = true;
+    }
+    return zoom;
+}
+
+// Lists the pieces of the canvas, above zoom 1, that the last frame changes, and returns how many:
+// where either it or the frame the canvas shows lit a pixel, or the whole frame when the canvas
+// holds none known. Each piece is then Piece(k), put at PiecePlaces()[4k], [4k + 1].
+EMSCRIPTEN_KEEPALIVE int ChangedPieces() {
+    std::int32_t count = 0;
+    const std::uint32_t* lit = ListedPixels(count);
+    const FrameParts litParts =
+        lit != nullptr ? PartsHolding(lit, count, FrameRows::BottomUp) : WholeFrame;
+    const FrameParts send = canvasShows.Next(litParts, lit != nullptr, canvasLost);
+    canvasLost = false;
+    pieceCount = 0;
+    for (const FramePart& part : send.band) {
+        for (int top = part.top; part.left < part.right && top < part.bottom; top += BandRows) {
+            FramePart cut = part;
+            cut.top = top;
+            cut.bottom = std::min(top + BandRows, part.bottom);
+            const FramePart at = Enlarged(cut, zoom);
+            pieces[pieceCount] = at;
+            std::int32_t* place = piecePlaces + 4 * pieceCount++;
+            place[0] = at.left, place[1] = at.top;
+            place[2] = at.right - at.left, place[3] = at.bottom - at.top;
+        }
+    }
+    return pieceCount;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int32_t* PiecePlaces() {
+    return piecePlaces;
+}
+
+// Piece k of those ChangedPieces listed, as a picture of its width x height RGBA pixels.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* Piece(int k) {
+    const FramePart& at = pieces[k];
+    const int width = at.right - at.left;
+    CopyEnlarged(frame, zoom, at, piece, width);
+    for (int p = 0; p < width * (at.bottom - at.top); ++p) piece[p] |= Opaque;
+    return piece;
+}
+
+// The readout, enlarged as the frame is, as a picture of ReadoutPictureWidth() x
+// ReadoutPictureHeight() pixels for a canvas of its own, which the page lays over the top-left
+// corner of the frame, or of the screen in full screen.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* ReadoutPicture() {
-    DrawReadout(readout, ReadoutWidth, ReadoutHeight, 0, 0);
-    for (std::uint32_t& pixel : readout) pixel |= Opaque;
+    const int width = ReadoutWidth * zoom, height = ReadoutHeight * zoom;
+    DrawReadout(readout, width, height, 0, 0, zoom);
+    for (int p = 0; p < width * height; ++p) readout[p] |= Opaque;
     return readout;
 }
 
@@ -201,11 +279,11 @@ EMSCRIPTEN_KEEPALIVE const char* AddressProblems() {
 }
 
 EMSCRIPTEN_KEEPALIVE int ReadoutPictureWidth() {
-    return ReadoutWidth;
+    return ReadoutWidth * zoom;
 }
 
 EMSCRIPTEN_KEEPALIVE int ReadoutPictureHeight() {
-    return ReadoutHeight;
+    return ReadoutHeight * zoom;
 }
 
 }  // extern "C"

@@ -20,6 +20,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, serve  # noqa: E402
 
 FrameSize = 480
+# The readout's size at zoom 1: seven characters, each 12 x 14 pixels.
+ReadoutSize = (7 * 12, 14)
 
 passed = failed = 0
 
@@ -191,22 +193,181 @@ READOUT_PLACE = """(() => {
 
 
 def check_on_screen(base, render_frames, folder):
-    """The frame as the screen shows it, at display scales of 1, 1.25 and 2: the canvas covers
-    480 x 480 of the screen's pixels, each one the frame's."""
+    """The frame as the screen shows it at zoom 1, at display scales of 1, 1.25 and 2: the canvas
+    covers 480 x 480 of the screen's pixels, each one the frame's."""
     expected = exported_frame(render_frames, folder, 5000, 2100, 5000, False)
     for scale in (1, 1.25, 2):
         browser = Browser(scale=scale)
         try:
-            page = browser.open(f'{base}/index.html?points=5000&frame=2100&ticks=5000&still')
+            page = browser.open(f'{base}/index.html?points=5000&frame=2100&ticks=5000&still&zoom=1')
             page.wait_for('window.saver && saver.framesDrawn >= 1')
             width, height, reds = until(lambda: page.screenshot_reds('#frame'),
                                         lambda shot: shot[2] == expected)
             differing = sum(a != b for a, b in zip(reds, expected))
-            check(f'at a display scale of {scale}, the screen shows the frame in 480 x 480 of its '
-                  f'pixels, each one render-frames\' ({width} x {height}, {differing} differ)',
+            check(f'at zoom 1 and a display scale of {scale}, the screen shows the frame in '
+                  f'480 x 480 of its pixels, each one render-frames\' ({width} x {height}, '
+                  f'{differing} differ)',
                   (width, height) == (FrameSize, FrameSize) and differing == 0)
         finally:
             browser.close()
+
+
+def enlarged(frame, zoom):
+    """The frame with each pixel a zoom x zoom block: each byte of a row repeated, each row
+    repeated."""
+    rows = []
+    for row in range(FrameSize):
+        line = bytes(frame[row * FrameSize + col] for col in range(FrameSize) for _ in range(zoom))
+        rows.append(line * zoom)
+    return b''.join(rows)
+
+
+# The frame's box, in device pixels, and the middle of its row's box across.
+FRAME_BOX = """(() => {
+  const r = document.getElementById('frame').getBoundingClientRect();
+  const row = document.getElementById('stage-row').getBoundingClientRect();
+  return [r.x, r.y, r.width, r.height, row.x + row.width / 2].map((v) => v * devicePixelRatio);
+})()"""
+
+
+def shows_enlarged(page, expected, zoom):
+    """Whether the screen shows the frame with each pixel a zoom x zoom block of its pixels, and
+    how many differ."""
+    side = FrameSize * zoom
+    width, height, reds = until(lambda: page.screenshot_reds('#frame'),
+                                lambda shot: shot[2] == expected)
+    differing = (sum(a != b for a, b in zip(reds, expected))
+                 if (width, height) == (side, side) else -1)
+    return differing == 0, f'{width} x {height}, {differing} differ'
+
+
+# Display scale, the window's size, the address's zoom, and the zoom that must show: the one asked
+# for, the display's scale for auto, or the largest that fits the room beside the controls.
+ZOOMS = [
+    (1, (1900, 1600), 'auto', 1),
+    (1, (1900, 1600), '2', 2),
+    (1, (1900, 1600), '3', 3),
+    (1, (1280, 800), '2', 1),
+    (1.5, (1280, 900), 'auto', 1),
+    (1.5, (1280, 900), '2', 2),
+    (2, (1280, 900), 'auto', 2),
+    (2, (1280, 900), '1', 1),
+    (2, (1280, 900), '3', 3),
+    (2, (1280, 900), '4', 3),
+    (2, (600, 1200), '3', 2),
+]
+
+
+def check_zooms(base, render_frames, folder):
+    """At each zoom the screen shows render-frames' frame with each pixel a block of zoom x zoom of
+    its pixels, to the pixel, centred where the frame at zoom 1 is; auto is the display's scale, and
+    a zoom too large for the window gives the largest that fits."""
+    frame = exported_frame(render_frames, folder, 5000, 2100, 5000, False)
+    pictures = {}
+    query = 'points=5000&frame=2100&ticks=5000&still'
+    browsers = {}
+    try:
+        for scale, size, asked, zoom in ZOOMS:
+            if (scale, size) not in browsers:
+                browsers[(scale, size)] = Browser(*size, scale=scale)
+            page = browsers[(scale, size)].open(f'{base}/index.html?{query}&zoom={asked}')
+            shown = page.wait_for(f'window.saver && saver.framesDrawn >= 1'
+                                  f' && saver.zoom === {zoom}')
+            picture = pictures.setdefault(zoom, enlarged(frame, zoom))
+            exact, said = shows_enlarged(page, picture, zoom)
+            x, _, width, _, middle = page.evaluate(FRAME_BOX)
+            check(f'zoom={asked} at a display scale of {scale} in {size[0]} x {size[1]}: zoom '
+                  f'{page.evaluate("saver.zoom")}, each frame pixel a {zoom} x {zoom} block of '
+                  f'render-frames\' ({said}), centred ({x + width / 2} across, its row {middle})',
+                  shown and exact and abs(x + width / 2 - middle) <= 1)
+            page.close()
+    finally:
+        for browser in browsers.values():
+            browser.close()
+
+
+def check_zoom_follows(base, render_frames, folder):
+    """The zoom follows the display's scale as it changes (the browser's zoom, another monitor),
+    the control, and full screen; frames that keep coming stay exact at zoom 2."""
+    frame = exported_frame(render_frames, folder, 5000, 2100, 5000, False)
+    browser = Browser(1280, 900, scale=2)
+    try:
+        page = browser.open(f'{base}/index.html?points=5000&frame=2100&ticks=5000&still')
+        page.wait_for('window.saver && saver.framesDrawn >= 1 && saver.zoom === 2')
+        # The control, by keyboard: from Automatic, down to 1x, then two steps to 3x.
+        page.evaluate("document.getElementById('zoom').focus()")
+        page.press('ArrowDown', 'ArrowDown', 40)
+        at_one = page.wait_for('saver.zoom === 1', 5)
+        exact, said = shows_enlarged(page, frame, 1)
+        check(f'the zoom control set to 1x shows the frame pixel for pixel ({said})',
+              at_one and exact
+              and page.evaluate("document.getElementById('zoom-shown').value") == '1\u00d7')
+        page.press('ArrowDown', 'ArrowDown', 40)
+        page.press('ArrowDown', 'ArrowDown', 40)
+        at_three = page.wait_for('saver.zoom === 3', 5)
+        exact, said = shows_enlarged(page, enlarged(frame, 3), 3)
+        check(f'and set to 3x, each pixel a 3 x 3 block ({said})', at_three and exact)
+        # Full screen has room of its own: the zoom wanted, or the largest the screen holds.
+        page.click(*page.centre_of('#full-screen'))
+        full = page.wait_for('document.fullscreenElement !== null', 5)
+        fits = page.evaluate(f'Math.max(1, Math.min(3, Math.floor(Math.min(innerWidth, innerHeight)'
+                             f' * devicePixelRatio / {FrameSize})))')
+        placed = until(lambda: page.evaluate('[innerWidth, innerHeight, ' + FRAME_BOX + ']'),
+                       lambda p: p[2][2] == FrameSize * fits)
+        (inner_width, inner_height, (x, y, width, height, _)) = placed
+        check(f'in full screen, zoom {fits} of the 3 wanted, as much as the screen holds, centred '
+              f'({placed})',
+              full and width == height == FrameSize * fits and page.evaluate('saver.zoom') == fits
+              and abs(x * 2 + width - inner_width * 2) <= 1
+              and abs(y * 2 + height - inner_height * 2) <= 1)
+        page.press('Escape', 'Escape', 27)
+        check('and zoom 3 again once it ends',
+              page.wait_for('document.fullscreenElement === null && saver.zoom === 3', 5))
+        page.close()
+
+        # The display's scale changed under the page: auto follows it.
+        for ratio in (1, 3):
+            page = browser.open(f'{base}/index.html?points=5000&frame=2100&ticks=5000&still')
+            page.wait_for('window.saver && saver.framesDrawn >= 1 && saver.zoom === 2')
+            page.call('Emulation.setDeviceMetricsOverride',
+                      {'width': 1280, 'height': 900, 'deviceScaleFactor': ratio, 'mobile': False})
+            check(f'auto follows the display\'s scale from 2 to {ratio}',
+                  page.wait_for(f'devicePixelRatio === {ratio} && saver.zoom === {ratio}', 5))
+            page.close()
+
+        # Moving frames, each put where it changed, enlarged: the canvas holds the last whole.
+        page = browser.open(f'{base}/index.html?frame=2000&ticks=1000&zoom=2&fps')
+        drawn = page.wait_for('window.saver && saver.zoom === 2 && saver.framesDrawn >= 150', 30)
+
+        def read():
+            number, ticks, built, grey, text = page.evaluate(f"""(() => {{
+              const d = {CANVAS_PIXELS}('frame');
+              let grey = d.length === 4 * {FrameSize * 2} ** 2, text = '';
+              for (let k = 0; k < d.length; k += 4) {{
+                if (d[k] !== d[k + 1] || d[k] !== d[k + 2] || d[k + 3] !== 255) grey = false;
+                text += String.fromCharCode(d[k]);
+              }}
+              return [(saver.nextFrameNumber - 1) >>> 0, saver.builtTicks, saver.framesBuilt,
+                      grey, btoa(text)];
+            }})()""")
+            expected = enlarged(
+                exported_frame(render_frames, folder, 5000, number, ticks, False), 2)
+            differing = sum(a != b for a, b in zip(base64.b64decode(text), expected))
+            return number, built, grey, differing
+
+        number, built, grey, differing = until(read, lambda answer: answer[3] == 0)
+        check(f'at zoom 2, after {built} frames, the canvas is render-frames\' frame {number}, '
+              f'each pixel a 2 x 2 block ({differing} differ)', drawn and grey and differing == 0)
+        readout = page.evaluate("""(() => {
+          const r = document.getElementById('readout-view').getBoundingClientRect();
+          const f = document.getElementById('frame').getBoundingClientRect();
+          return [r.width, r.height, r.x - f.x, r.y - f.y].map((v) => v * devicePixelRatio);
+        })()""")
+        check(f'the readout enlarged with it, 10 pixels in ({readout})',
+              readout == [ReadoutSize[0] * 2, ReadoutSize[1] * 2, 10, 10])
+        page.close()
+    finally:
+        browser.close()
 
 
 def save_screenshot(page, path):
@@ -466,6 +627,8 @@ def main():
             check_moving_frames(browser, base, render_frames, folder)
             check_on_screen(base, render_frames, folder)
             check_narrow_window(browser, base, render_frames, folder, shots)
+            check_zooms(base, render_frames, folder)
+            check_zoom_follows(base, render_frames, folder)
         check_live_page(browser, base, shots)
         check_rate_note(browser, base)
         check_hidden_page(browser, base)
