@@ -177,6 +177,12 @@ start_saver -root -frame 2100 -ticks 5000 -points 5000 -still
 check "-root, auto: zoom 2 on the 200-dot monitor, 1 on the 96-dot one, each centred" \
     root_shows "$RUN_DIR/root-auto.png"
 [ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
+# The README's picture of it (scripts/desk-picture copies it): the shot, each monitor's two
+# outermost rows and columns drawn grey to show where it ends, 8-bit grey with no time stamps.
+convert "$RUN_DIR/root.png" +antialias -fill none -stroke '#606060' -strokewidth 1 \
+    -draw 'rectangle 0,0 999,1499' -draw 'rectangle 1,1 998,1498' \
+    -draw 'rectangle 1000,0 1999,1499' -draw 'rectangle 1001,1 1998,1498' \
+    -colorspace Gray -depth 8 -define png:exclude-chunks=date,time "$RUN_DIR/zoom-readme.png"
 stop_saver
 
 finish
