@@ -14,13 +14,6 @@ cd "$(dirname "$0")/../../.."
 
 screen_size=2000x1500x24
 
-# The frame of reference $1 enlarged $2 times, centred in a $3 x $4 black picture, into $5.
-enlarged_in() {
-    local side=$((480 * $2))
-    convert -size "${3}x$4" xc:black \( "$1" -sample "$((100 * $2))%" \) \
-        -geometry "+$((($3 - side) >> 1))+$((($4 - side) >> 1))" -composite -depth 8 "$5"
-}
-
 # Frame 2100 at tick count 5000 with 5000 points, still, in a $1 x $2 window of another client
 # given with -window-id and -zoom $3: shown at zoom $4 exactly, the rest of the window black.
 still_zoomed() {
