@@ -146,34 +146,22 @@ void WriteFramePixel(FrameImage& image, std::uint32_t place, std::uint32_t grey)
               static_cast<int>(place / FrameSize), image.greyPixel[grey & 0xFFu]);
 }
 
-void FillEnlargedFrame(FrameImage& image, const std::uint32_t* frame, int zoom, int left) {
-    XImage* const ximage = image.ximage;
-    const int side = FrameSize * zoom;
-    if (image.greysAsTheyAre) {
-        auto* const target = reinterpret_cast<std::uint32_t*>(ximage->data) + left;
-        CopyEnlarged(frame, zoom, {0, 0, side, side}, target, ximage->bytes_per_line / 4);
-        return;
-    }
-    // Row by row through a row of greys, each then given its pixel on the visual.
-    std::vector<std::uint32_t> greys(static_cast<std::size_t>(side));
-    for (int row = 0; row < side; ++row) {
-        CopyEnlarged(frame, zoom, {0, row, side, row + 1}, greys.data(), side);
-        for (int col = 0; col < side; ++col)
-            XPutPixel(ximage, left + col, row, image.greyPixel[greys[col] & 0xFFu]);
-    }
-}
-
-void WriteFrameBlock(FrameImage& image, int x, int y, int zoom, std::uint32_t grey) {
+void FillEnlargedPart(FrameImage& image, const std::uint32_t* frame, int zoom, int left,
+                      const FramePart& part) {
     XImage* const ximage = image.ximage;
     if (image.greysAsTheyAre) {
         const int stride = ximage->bytes_per_line / 4;
-        FillBlock(reinterpret_cast<std::uint32_t*>(ximage->data) + y * stride + x, stride, zoom,
-                  grey);
+        auto* const target =
+            reinterpret_cast<std::uint32_t*>(ximage->data) + part.top * stride + left + part.left;
+        CopyEnlarged(frame, zoom, part, target, stride);
         return;
     }
-    const unsigned long pixel = image.greyPixel[grey & 0xFFu];
-    for (int row = y; row < y + zoom; ++row) {
-        for (int col = x; col < x + zoom; ++col) XPutPixel(ximage, col, row, pixel);
+    // Row by row through a row of greys, each then given its pixel on the visual.
+    std::vector<std::uint32_t> greys(static_cast<std::size_t>(part.right - part.left));
+    for (int row = part.top; row < part.bottom; ++row) {
+        CopyEnlarged(frame, zoom, {part.left, row, part.right, row + 1}, greys.data(), 0);
+        for (int col = part.left; col < part.right; ++col)
+            XPutPixel(ximage, left + col, row, image.greyPixel[greys[col - part.left] & 0xFFu]);
     }
 }
 

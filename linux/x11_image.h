@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/frame_parts.h"
 #include "render/scene.h"
 
 // The image and what it takes to write and send it: made by CreateFrameImage, freed by
@@ -59,12 +60,11 @@ std::uint32_t* FrameImagePixels(const FrameImage& image);
 // frame, row * FrameSize + column with rows top-down, as FillFrameImage writes it.
 void WriteFramePixel(FrameImage& image, std::uint32_t place, std::uint32_t grey);
 
-// Writes a frame (FramePixels words, rows bottom-up) enlarged `zoom` times, each pixel a
-// zoom x zoom block, with its top-left corner at (left, 0) of the image, which holds it.
-void FillEnlargedFrame(FrameImage& image, const std::uint32_t* frame, int zoom, int left);
-
-// Writes one grey pixel of the frame enlarged: the zoom x zoom block at (x, y) of the image.
-void WriteFrameBlock(FrameImage& image, int x, int y, int zoom, std::uint32_t grey);
+// Writes `part` of a frame (FramePixels words, rows bottom-up) enlarged `zoom` times, each pixel a
+// zoom x zoom block, in the enlarged frame's coordinates, where the image holds it: the enlarged
+// frame's top-left corner at (left, 0).
+void FillEnlargedPart(FrameImage& image, const std::uint32_t* frame, int zoom, int left,
+                      const FramePart& part);
 
 // Sends the image's part of width x height at (sourceX, sourceY) to (x, y) of the drawable. A
 // shared image is read by the server later: after the last put of a batch (`last`), it is busy

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/dpms.h>
 #include <X11/keysym.h>
 
@@ -61,10 +62,20 @@ struct X11Run {
     int depth = 0;
     Colormap colormap = None;
     FramePlacement placement = {};
-    // The image holds the frame at each zoom the monitors' copies show, side by side from the left
-    // in rising order, at the top: zoomLeft[z] is where the frame at zoom z starts, -1 for a zoom
-    // not shown. Frames at zoom 1 alone make the image 480 x 480, the frame's own size.
+    // The image holds the frame at each zoom it sends, side by side from the left in rising
+    // order, at the top: zoomLeft[z] is where the frame at zoom z starts, -1 for a zoom it does
+    // not send. Frames at zoom 1 alone make the image 480 x 480, the frame's own size.
     std::array<std::int32_t, MaxZoom + 1> zoomLeft = {};
+    // With RENDER the server enlarges the frame, so that a zoom costs the program and the
+    // connection nothing: the image holds the frame at zoom 1 alone, its parts go into a pixmap
+    // of that size too, and each copy at a larger zoom is drawn from the pixmap through a picture
+    // that shows it that many times its size, each pixel a block (the nearest filter). Without
+    // RENDER, or with no format of it for the window's visual, the image holds every zoom.
+    XRenderPictFormat* renderFormat = nullptr;  // the window's visual's
+    int renderError = 0;                        // RENDER's first error code
+    Picture windowPicture = None;
+    Pixmap framePixmap = None;                           // while a copy is enlarged from it
+    std::array<Picture, MaxZoom + 1> zoomPictures = {};  // None for a zoom not drawn from it
     std::vector<std::uint32_t> shrunkPicture;
     // The last frame built, in the image or to be written there, and whether it has been sent.
     const std::uint32_t* frame = nullptr;
@@ -74,9 +85,12 @@ struct X11Run {
     FrameParts litParts;  // the parts that hold them
     // A new frame need only change the pixels where it and the image's differ, those either of
     // them lit, and send only the parts that hold them, when the renderer listed them all: what
-    // the image holds where the frame is written into it (the renderer keeps the image itself
-    // where it draws straight into it), and what the window was last sent of the frame unscaled.
-    std::array<FramePicture, MaxZoom + 1> imageHolds;  // at each zoom
+    // the image holds of the frame at zoom 1 where the frame is written into it (the renderer
+    // keeps the image itself where it draws straight into it), and what the window was last sent
+    // of the frame unscaled. Enlarged in the image, the parts sent are copied there whole, from
+    // the frame: a few runs of memory written in order, where a block for each pixel lit would
+    // be scattered over an image too large for the cache.
+    FramePicture imageHolds;
     ShownFrame windowShows;
     bool windowShowsFrame = false;  // unscaled: not shrunk since
 
@@ -235,6 +249,12 @@ bool OpenTarget(X11Run& run, const DrawTarget& target) {
     run.visual = attributes.visual;
     run.depth = attributes.depth;
     run.colormap = attributes.colormap;
+    int renderEvent = 0;
+    // Version 0.6 brought the transforms and filters.
+    if (XRenderQueryExtension(display, &renderEvent, &run.renderError) &&
+        XRenderQueryVersion(display, &major, &minor) && (major > 0 || minor >= 6)) {
+        run.renderFormat = XRenderFindVisualFormat(display, attributes.visual);
+    }
     run.readoutFont = XLoadQueryFont(display, "fixed");
     if (run.readoutFont != nullptr) XSetFont(display, run.gc, run.readoutFont->fid);
     if (!CreateFrameImage(run.image, display, attributes.visual, attributes.depth,
@@ -245,7 +265,10 @@ bool OpenTarget(X11Run& run, const DrawTarget& target) {
     return true;
 }
 
+void FreeZoomPictures(X11Run& run);
+
 void CloseTarget(X11Run& run) {
+    FreeZoomPictures(run);
     DestroyFrameImage(run.image);
     if (run.readoutFont != nullptr) XFreeFont(run.display, run.readoutFont);
     if (run.gc != nullptr) XFreeGC(run.display, run.gc);
@@ -277,12 +300,56 @@ std::vector<RootMonitor> ReadMonitors(const X11Run& run) {
 
 void WaitForImage(X11Run& run);
 
-// Makes the image hold the frame at each zoom the copies show, side by side, made anew when its
-// size changes. False when no image can be had.
+void FreeZoomPictures(X11Run& run) {
+    for (Picture& picture : run.zoomPictures) {
+        if (picture != None) XRenderFreePicture(run.display, picture);
+        picture = None;
+    }
+    if (run.framePixmap != None) XFreePixmap(run.display, run.framePixmap);
+    run.framePixmap = None;
+}
+
+// Makes the pixmap and the pictures through which the server enlarges the frame for the copies
+// at zoom 2 or more, `shown` telling which zooms the copies show.
+void MakeZoomPictures(X11Run& run, const bool* shown) {
+    FreeZoomPictures(run);
+    Display* const display = run.display;
+    for (std::int32_t zoom = 2; zoom <= MaxZoom; ++zoom) {
+        if (!shown[zoom]) continue;
+        if (run.framePixmap == None) {
+            run.framePixmap = XCreatePixmap(display, run.window, FrameSize, FrameSize,
+                                            static_cast<unsigned>(run.depth));
+        }
+        if (run.windowPicture == None) {
+            run.windowPicture =
+                XRenderCreatePicture(display, run.window, run.renderFormat, 0, nullptr);
+            WatchWindowPicture(run.windowPicture, run.renderError + BadPicture);
+        }
+        const Picture picture =
+            XRenderCreatePicture(display, run.framePixmap, run.renderFormat, 0, nullptr);
+        // The picture's pixel (x, y) shows the pixmap's at (x / zoom, y / zoom): each sample is
+        // taken at a block's pixel centre, at least 1 / (2 * zoom) of a pixel from the pixmap's
+        // pixel edges, far more than the fixed point's rounding of 1 / zoom shifts it.
+        const XFixed shrink = XDoubleToFixed(1.0 / zoom);
+        XTransform transform = {{{shrink, 0, 0}, {0, shrink, 0}, {0, 0, XDoubleToFixed(1)}}};
+        XRenderSetPictureTransform(display, picture, &transform);
+        XRenderSetPictureFilter(display, picture, FilterNearest, nullptr, 0);
+        run.zoomPictures[static_cast<std::size_t>(zoom)] = picture;
+    }
+}
+
+// Makes the image hold the frame at each zoom it sends, side by side, made anew when its size
+// changes, and the pictures for the zooms the server enlarges. False when no image can be had.
 bool HoldZooms(X11Run& run) {
     const ScreenLayout& layout = run.placement.layout;
     bool shown[MaxZoom + 1] = {};
     for (int k = 0; k < layout.blitCount; ++k) shown[layout.blits[k].zoom] = true;
+    if (run.renderFormat != nullptr) {
+        MakeZoomPictures(run, shown);
+        // The image holds the frame the pixmap takes.
+        shown[1] = shown[1] || run.framePixmap != None;
+        std::fill(shown + 2, shown + MaxZoom + 1, false);
+    }
     std::array<std::int32_t, MaxZoom + 1> lefts = {};
     std::int32_t width = 0, height = FrameSize;
     for (std::int32_t zoom = 1; zoom <= MaxZoom; ++zoom) {
@@ -294,7 +361,7 @@ bool HoldZooms(X11Run& run) {
     width = std::max(width, FrameSize);
     // Frames moved within the image are written whole there again, the last one too.
     if (lefts != run.zoomLeft) {
-        for (FramePicture& holds : run.imageHolds) holds.Forget();
+        run.imageHolds.Forget();
         run.frameShown = false;
     }
     run.zoomLeft = lefts;
@@ -305,7 +372,7 @@ bool HoldZooms(X11Run& run) {
     WaitForImage(run);
     if (run.frame != nullptr && run.frame == FrameImagePixels(run.image)) run.frame = nullptr;
     DestroyFrameImage(run.image);
-    for (FramePicture& holds : run.imageHolds) holds.Blank();
+    run.imageHolds.Blank();
     run.frameShown = false;
     return CreateFrameImage(run.image, run.display, run.visual, run.depth, run.colormap, width,
                             height);
@@ -421,47 +488,58 @@ void WaitForImage(X11Run& run) {
     }
 }
 
-// Sends what the monitors' copies of the frame hold of the parts, each from the frame at its
-// copy's zoom in the image. Only the last put asks the server to tell when it has read the image.
+// The pixmap's copy of the frame: all of it, at zoom 1, at its top-left corner.
+constexpr FrameBlit PixmapBlit = {0, 0, FrameSize, FrameSize, 0, 0, 1};
+
+// Sends what the monitors' copies of the frame hold of the parts: each from the frame at its
+// copy's zoom in the image, or for a copy the server enlarges, into the pixmap first and then
+// from there through the picture of its zoom. Only the last put asks the server to tell when it
+// has read the image.
 void PutParts(X11Run& run, const FrameParts& parts) {
     const ScreenLayout& layout = run.placement.layout;
-    ShownPart puts[MaxMonitors * Bands];
-    std::int32_t lefts[MaxMonitors * Bands];
+    ShownPart puts[(MaxMonitors + 1) * Bands];
+    Drawable targets[(MaxMonitors + 1) * Bands];
+    std::int32_t lefts[(MaxMonitors + 1) * Bands];
     int count = 0;
-    for (int b = 0; b < layout.blitCount; ++b) {
-        const int added = PartsShown(&layout.blits[b], 1, parts, puts + count);
-        std::fill_n(lefts + count, added,
-                    run.zoomLeft[static_cast<std::size_t>(layout.blits[b].zoom)]);
+    const auto add = [&](const FrameBlit& blit, Drawable target) {
+        const int added = PartsShown(&blit, 1, parts, puts + count);
+        std::fill_n(targets + count, added, target);
+        std::fill_n(lefts + count, added, run.zoomLeft[static_cast<std::size_t>(blit.zoom)]);
         count += added;
+    };
+    if (run.framePixmap != None) add(PixmapBlit, run.framePixmap);
+    for (int b = 0; b < layout.blitCount; ++b) {
+        if (run.zoomPictures[static_cast<std::size_t>(layout.blits[b].zoom)] == None)
+            add(layout.blits[b], run.window);
     }
     for (int k = 0; k < count; ++k) {
         const FramePart& p = puts[k].part;
-        PutFrameImage(run.image, run.window, run.gc, lefts[k] + p.left, p.top, puts[k].x, puts[k].y,
+        PutFrameImage(run.image, targets[k], run.gc, lefts[k] + p.left, p.top, puts[k].x, puts[k].y,
                       p.right - p.left, p.bottom - p.top, k == count - 1);
+    }
+    for (int b = 0; b < layout.blitCount; ++b) {
+        const Picture from = run.zoomPictures[static_cast<std::size_t>(layout.blits[b].zoom)];
+        if (from == None) continue;
+        const int pieces = PartsShown(&layout.blits[b], 1, parts, puts);
+        for (int k = 0; k < pieces; ++k) {
+            const FramePart& p = puts[k].part;
+            XRenderComposite(run.display, PictOpSrc, from, None, run.windowPicture, p.left, p.top,
+                             0, 0, puts[k].x, puts[k].y, static_cast<unsigned>(p.right - p.left),
+                             static_cast<unsigned>(p.bottom - p.top));
+        }
     }
 }
 
-// Brings the image's frame at zoom 2 or more, at `left`, to the last frame built, as at zoom 1:
-// where both are listed, black where its frame lit a block and then this frame's blocks.
-void BringEnlarged(X11Run& run, std::int32_t zoom, std::int32_t left) {
-    FrameImage& image = run.image;
-    const std::uint32_t* const frame = run.frame;
-    const auto width = static_cast<std::uint32_t>(image.ximage->width);
-    const auto z = static_cast<std::uint32_t>(zoom);
-    // A place is the image's pixel at its block's top-left corner, row * width + column.
-    const auto write = [&](std::uint32_t place, std::uint32_t grey) {
-        WriteFrameBlock(image, static_cast<int>(place % width), static_cast<int>(place / width),
-                        zoom, grey);
-    };
-    run.imageHolds[static_cast<std::size_t>(zoom)].BringTo(
-        run.litPixels, run.litPixelCount,
-        [&](std::uint32_t at) {
-            return (FrameSize - 1 - at / FrameSize) * z * width + static_cast<std::uint32_t>(left) +
-                   at % FrameSize * z;
-        },
-        [&](std::uint32_t place) { write(place, 0); },
-        [&](std::uint32_t place, std::uint32_t index) { write(place, frame[index]); },
-        [&] { FillEnlargedFrame(image, frame, zoom, left); });
+// Writes the parts into the image's frames at zoom 2 or more from the last frame built.
+void FillEnlargedParts(X11Run& run, const FrameParts& parts) {
+    for (std::int32_t zoom = 2; zoom <= MaxZoom; ++zoom) {
+        const std::int32_t left = run.zoomLeft[static_cast<std::size_t>(zoom)];
+        if (left < 0) continue;
+        for (const FramePart& part : parts.band) {
+            if (part.left < part.right)
+                FillEnlargedPart(run.image, run.frame, zoom, left, Enlarged(part, zoom));
+        }
+    }
 }
 
 // Shows the last frame built: unscaled on every monitor's part, or shrunk into its square. A new
@@ -480,18 +558,20 @@ void ShowFrame(X11Run& run) {
         FillFrameImage(run.image, run.shrunkPicture.data(), placement.side, placement.side);
         PutFrameImage(run.image, run.window, run.gc, 0, 0, placement.x, placement.y, placement.side,
                       placement.side, true);
-        run.imageHolds[1].Forget();
+        run.imageHolds.Forget();
         run.windowShowsFrame = false;
     } else {
-        for (std::int32_t zoom = 2; zoom <= MaxZoom && !run.frameShown; ++zoom) {
-            const std::int32_t left = run.zoomLeft[static_cast<std::size_t>(zoom)];
-            if (left >= 0) BringEnlarged(run, zoom, left);
-        }
+        // The parts sent hold every pixel that this frame or the one before lit; enlarged, the
+        // image holds the frame before everywhere, so it holds this one once they are written.
+        const bool again = run.frameShown || !run.windowShowsFrame;
+        const FrameParts send =
+            run.windowShows.Next(run.litParts, run.litPixels != nullptr, whole || again);
+        if (!run.frameShown) FillEnlargedParts(run, send);
         if (!run.frameShown && run.zoomLeft[1] == 0 && run.frame != FrameImagePixels(run.image)) {
             // The image's rows run top-down, the frame buffer's bottom-up.
             FrameImage& image = run.image;
             const std::uint32_t* const frame = run.frame;
-            run.imageHolds[1].BringTo(
+            run.imageHolds.BringTo(
                 run.litPixels, run.litPixelCount,
                 [](std::uint32_t at) {
                     return (FrameSize - 1 - at / FrameSize) * FrameSize + at % FrameSize;
@@ -505,8 +585,7 @@ void ShowFrame(X11Run& run) {
                                    FrameSize);
                 });
         }
-        const bool again = run.frameShown || !run.windowShowsFrame;
-        PutParts(run, run.windowShows.Next(run.litParts, run.litPixels != nullptr, whole || again));
+        PutParts(run, send);
         run.windowShowsFrame = true;
     }
     run.frameShown = true;

@@ -6,6 +6,8 @@
 
 namespace {
 Window watchedWindow = 0;
+XID watchedPicture = 0;
+int badPictureCode = -1;
 bool watchedGone = false;
 bool requestFailed = false;
 bool catching = false;
@@ -18,6 +20,11 @@ int OnXError(Display* display, XErrorEvent* error) {
     }
     if (error->resourceid == watchedWindow &&
         (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        watchedGone = true;
+        return 0;
+    }
+    if (watchedPicture != 0 && error->resourceid == watchedPicture &&
+        error->error_code == badPictureCode) {
         watchedGone = true;
         return 0;
     }
@@ -43,6 +50,10 @@ void InstallXErrorHandlers() {
 
 void WatchWindow(Window window) {
     watchedWindow = window;
+}
+void WatchWindowPicture(XID picture, int badPicture) {
+    watchedPicture = picture;
+    badPictureCode = badPicture;
 }
 bool WatchedWindowGone() {
     return watchedGone;

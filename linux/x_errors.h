@@ -8,8 +8,11 @@
 // Replaces Xlib's handlers, which would end the process at the first error, by the program's.
 void InstallXErrorHandlers();
 
-// The window whose disappearance ends the run quietly: BadWindow or BadDrawable naming it.
+// The window whose disappearance ends the run quietly: BadWindow or BadDrawable naming it, or
+// the error `badPicture` (RENDER's BadPicture) naming the picture drawn through onto it, which
+// the server frees with the window.
 void WatchWindow(Window window);
+void WatchWindowPicture(XID picture, int badPicture);
 bool WatchedWindowGone();
 
 // True once an error not caught or watched has been reported on stderr.

@@ -72,6 +72,10 @@ rates_named() {
         awk '{ n++; if ($1 != int(1000000 / $2 + 0.5)) bad = 1 } END { exit bad || n == 0 }'
 }
 check "each speed's label names the frames a second of its delay" rates_named
+check "every choice of size sets -zoom to a number the program takes" all_taken zoom
+expect "the sizes offered are 1x to 4x" "$(choices zoom | tr '\n' ' ')" "-zoom 1 -zoom 2 -zoom 3 -zoom 4 "
+expect "the size's default choice is the desktop's" "$(default_choice zoom)" \
+    "Automatic size, the desktop's scale (default)"
 man_page="$stage/usr/share/man/man6/pellinscr.6.gz"
 check "installed: the man page in share/man/man6, compressed" gzip -t "$man_page"
 check "the man page reads without warnings" test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)"
@@ -234,9 +238,9 @@ programs_line() { sed -n 's/^[[:space:]]*"PellinScr"[[:space:]]*\(.*[^[:space:]]
 programs_line_is() { [ "$(programs_line)" = "$1" ]; }
 
 # Opens PellinScr's settings with the main window's Settings... button, presses the keys $2 in
-# it (the points' choice has the focus first; Tab goes on to the speed's), then presses its
-# button at $3 pixels from its left (or from its right when negative) on its bottom row, and
-# saves; the line ~/.xscreensaver then holds should be $1.
+# it (the points' choice has the focus first; Tab goes on to the speed's, then to the size's),
+# then presses its button at $3 pixels from its left (or from its right when negative) on its
+# bottom row, and saves; the line ~/.xscreensaver then holds should be $1.
 choose_in_dialog() {
     local want=$1 keys=$2 dialog geometry w h key
     # The main window opens 1024 x 656 at the corner of this screen, its Settings... button there.
@@ -272,6 +276,10 @@ if [ "$(id -u)" -eq 0 ]; then
     choose_in_dialog "pellinscr -root -points 10000 -delay 10000" "Down Tab End"
     choose_in_dialog "pellinscr -root -points 10000 -delay 100000" "Tab Home"
     choose_in_dialog "pellinscr --root" "" 90
+    # The size's choice comes after the speed's: two down from automatic is 2x, which the dialog
+    # then reads back from the line, one up giving 1x.
+    choose_in_dialog "pellinscr -root -zoom 2" "Tab Tab Down Down"
+    choose_in_dialog "pellinscr -root -zoom 1" "Tab Tab Up"
     # The dialog names a fault of a description, or an option of the command line that it does
     # not describe, on a line that names the file or begins with WARNING.
     expect "the dialog finds no fault in it, nor in the command lines it read" \

@@ -76,8 +76,25 @@ check "-fps at zoom 2: the readout enlarged at (20, 20), in blocks of 4 x 4, dar
 stop_saver
 end_window
 
-# Without shared memory, and on a 16-bit screen, where the image's pixels are not the frame's
-# greys: written pixel by pixel, block by block.
+# A window destroyed by its owner while the frames run enlarged ends the program quietly, the
+# picture the server enlarged them onto gone with it.
+make_window 1100 1000
+logged=$(wc -l <"$RUN_DIR/saver.log")
+start_saver -window-id "$window_id" -zoom 2 -delay 0
+check "running at zoom 2" wait_until 30 window_lit "$window_id"
+xdotool windowclose "$window_id"
+wait_saver_exit 10
+expect "destroying the window ends it with exit code 0" "$saver_exit" 0
+expect "and no X error is reported" "$(tail -n +$((logged + 1)) "$RUN_DIR/saver.log")" ""
+end_window
+
+# Without RENDER the program enlarges the frame itself; without shared memory, and on a 16-bit
+# screen, where the image's pixels are not the frame's greys, the image is written pixel by pixel.
+open_screen -extension RENDER
+variant="no RENDER: "
+still_zoomed 1100 1000 2 2
+still_zoomed 1500 1460 3 3
+frames_zoomed 1100 1000 2
 open_screen -extension MIT-SHM
 variant="no MIT-SHM: "
 still_zoomed 1100 1000 2 2
@@ -170,6 +187,12 @@ start_saver -root -frame 2100 -ticks 5000 -points 5000 -still
 check "-root, auto: zoom 2 on the 200-dot monitor, 1 on the 96-dot one, each centred" \
     root_shows "$RUN_DIR/root-auto.png"
 [ "$picture_diff" = 0 ] || echo "      $picture_diff pixels differ"
+# The README's picture of it (scripts/desk-picture copies it): the shot, each monitor's two
+# outermost rows and columns drawn grey to show where it ends, 8-bit grey with no time stamps.
+convert "$RUN_DIR/root.png" +antialias -fill none -stroke '#606060' -strokewidth 1 \
+    -draw 'rectangle 0,0 999,1499' -draw 'rectangle 1,1 998,1498' \
+    -draw 'rectangle 1000,0 1999,1499' -draw 'rectangle 1001,1 1998,1498' \
+    -colorspace Gray -depth 8 -define png:exclude-chunks=date,time "$RUN_DIR/zoom-readme.png"
 stop_saver
 
 finish

@@ -83,7 +83,7 @@ expect "nor any hardening that is missing" "$(grep -o 'hardening-[a-z-]*' "$RUN_
 sed 's/^/      /' "$RUN_DIR/lintian.log" | grep -v 'root privileges'
 field() { dpkg-deb -f "$deb" "$1"; }
 expect "its dependencies are computed from the program" \
-    "$(field Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | tr '\n' ' ')" "libc6 libgcc-s1 libstdc++6 libwayland-client0 libx11-6 libxext6 libxrandr2 "
+    "$(field Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | tr '\n' ' ')" "libc6 libgcc-s1 libstdc++6 libwayland-client0 libx11-6 libxext6 libxrandr2 libxrender1 "
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's#^\./#/#' | grep -v '/$' | sort)
 expect "it holds the program, its link on the path, settings description, man page, copyright and changelog" \
     "$contents" "$(printf '%s\n' /usr/bin/pellinscr \
