@@ -4,10 +4,10 @@
 # zoom 3 (enlarged by the server, and by the program where the server lacks RENDER), in a small
 # window of another client (the shrunk frame) on a 16-bit screen without shared memory, and on the
 # overlay layer of a headless Wayland compositor, alone on one output (where each frame is drawn
-# straight into the compositor's buffer) and on two, and in full-screen windows there; some end
-# after a count of frames, and LeakSanitizer checks the heap as the program returns, others by
-# SIGTERM, as screen-saver daemons end them. Each must end with status 0 and leave no sanitizer
-# report. scripts/test-sanitizers runs it after the build's tests.
+# straight into the compositor's buffer) and on two, also at zoom 2 on one of them, and in
+# full-screen windows there; some end after a count of frames, and LeakSanitizer checks the heap as
+# the program returns, others by SIGTERM, as screen-saver daemons end them. Each must end with
+# status 0 and leave no sanitizer report. scripts/test-sanitizers runs it after the build's tests.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=build/native-asan
@@ -101,5 +101,10 @@ run_to_end "Wayland, two outputs, 100 frames" -count 100 -fps
 run_then_term "Wayland, two outputs" 3 -delay 0 -fps -points 99999
 run_to_end "Wayland, two outputs, full-screen windows, 100 frames" -count 100 -fps \
     -wayland-role fullscreen
+# HEADLESS-2 at 1920 x 1080 and scale 2: the frame there at zoom 2 (auto), written block by block
+# where the points are listed and copied enlarged where they are not, beside zoom 1 on HEADLESS-1.
+swaymsg output HEADLESS-2 resolution 1920x1080 scale 2 >/dev/null
+run_to_end "Wayland, zoom 2 beside zoom 1, 100 frames" -count 100 -fps
+run_then_term "Wayland, zoom 2 beside zoom 1" 3 -delay 0 -fps -points 99999
 
 finish
