@@ -377,7 +377,10 @@ void Configure(Screen* s, std::int32_t width, std::int32_t height) {
         // A window is the enlarged frame's size in the output's pixels, whatever size the
         // compositor suggests (the size it is given and takes, which it then suggests again) and
         // whatever the output's mode: its buffers are the enlarged frame's size.
-        if (s->run->windowScale != 0) scale = s->run->windowScale, zoom = s->run->windowZoom;
+        if (s->run->windowScale != 0) {
+            scale = s->run->windowScale;
+            zoom = s->run->windowZoom;
+        }
         width = height = WindowSide(scale, zoom);
         modeWidth = modeHeight = 0;
     }
