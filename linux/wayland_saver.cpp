@@ -225,11 +225,11 @@ Buffer* FreeBuffer(Screen& s) {
 void CopyFrame(const WaylandRun& run, const Screen& s, Buffer& b) {
     const FrameBlit& blit = s.picture.blit;
     const std::size_t width = static_cast<std::size_t>(s.width);
-    CopyEnlarged(run.frame, blit.zoom,
-                 {blit.frameX, blit.frameY, blit.frameX + blit.width, blit.frameY + blit.height},
-                 b.pixels + static_cast<std::size_t>(blit.y) * width +
-                     static_cast<std::size_t>(blit.x),
-                 static_cast<std::ptrdiff_t>(width));
+    CopyEnlarged(
+        run.frame, blit.zoom,
+        {blit.frameX, blit.frameY, blit.frameX + blit.width, blit.frameY + blit.height},
+        b.pixels + static_cast<std::size_t>(blit.y) * width + static_cast<std::size_t>(blit.x),
+        static_cast<std::ptrdiff_t>(width));
 }
 
 // Whether the buffer shows each block of the enlarged frame whole or not at all: the part shown
