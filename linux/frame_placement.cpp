@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "linux/saver_options.h"
 #include "render/scene.h"
 
 namespace {
@@ -129,20 +130,22 @@ void ShrinkFrame(const std::uint32_t* frame, std::int32_t side, std::uint32_t* o
 
 namespace {
 
-// The frame centred on a buffer of the given size, whose pixels are those of an output `extentX`
-// x `extentY` counted from its top left, cut to the buffer. Worked out in 64 bits: a side of any
-// size.
+// The frame enlarged `zoom` times centred on a buffer of the given size, whose pixels are those of
+// an output `extentX` x `extentY` counted from its top left, cut to the buffer. Worked out in 64
+// bits: a side of any size.
 FrameBlit CentreOn(std::int64_t width, std::int64_t height, std::int64_t extentX,
-                   std::int64_t extentY) {
-    const std::int64_t originX = FrameOrigin(extentX), originY = FrameOrigin(extentY);
+                   std::int64_t extentY, std::int32_t zoom) {
+    const std::int64_t side = std::int64_t{FrameSize} * zoom;
+    const std::int64_t originX = FrameOrigin(extentX, zoom), originY = FrameOrigin(extentY, zoom);
     const std::int64_t x0 = std::max<std::int64_t>(originX, 0);
     const std::int64_t y0 = std::max<std::int64_t>(originY, 0);
-    const std::int64_t x1 = std::min(originX + FrameSize, width);
-    const std::int64_t y1 = std::min(originY + FrameSize, height);
+    const std::int64_t x1 = std::min(originX + side, width);
+    const std::int64_t y1 = std::min(originY + side, height);
     if (x1 <= x0 || y1 <= y0) return {};
     return {static_cast<std::int32_t>(x0),           static_cast<std::int32_t>(y0),
             static_cast<std::int32_t>(x1 - x0),      static_cast<std::int32_t>(y1 - y0),
-            static_cast<std::int32_t>(x0 - originX), static_cast<std::int32_t>(y0 - originY)};
+            static_cast<std::int32_t>(x0 - originX), static_cast<std::int32_t>(y0 - originY),
+            zoom};
 }
 
 // Whether a buffer of the given size is one the saver makes (sides of any size, no overflow).
@@ -176,7 +179,7 @@ std::int64_t ScaleDown(std::int64_t width, std::int64_t height) {
 
 OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale,
                             std::int32_t logicalWidth, std::int32_t logicalHeight, bool viewporter,
-                            bool reachPastEdge) {
+                            bool reachPastEdge, std::int32_t zoom) {
     const std::int64_t s = std::max(scale, 1);
     std::int64_t modeW = modeWidth, modeH = modeHeight;
     std::int64_t logicalW = logicalWidth, logicalH = logicalHeight;
@@ -191,11 +194,17 @@ OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std
     OutputPicture picture = {};
     picture.scale = 1;
     picture.readoutX = picture.readoutY = ReadoutInset;
+    // `density`: the buffer's pixels a side of each of the surface's units, rounded down, which
+    // AutoZoom takes.
     const auto make = [&](std::int64_t width, std::int64_t height, std::int64_t extentX,
-                          std::int64_t extentY) {
+                          std::int64_t extentY, std::int64_t density) {
+        const std::int64_t wanted = zoom == static_cast<std::int32_t>(AutoZoom) ? density : zoom;
+        const std::int32_t fits = FittingZoom(
+            extentX, extentY, static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, 1, MaxZoom)));
         picture.width = static_cast<std::int32_t>(width);
         picture.height = static_cast<std::int32_t>(height);
-        picture.blit = CentreOn(width, height, extentX, extentY);
+        picture.blit = CentreOn(width, height, extentX, extentY, fits);
+        picture.readoutX = picture.readoutY = ReadoutInset * picture.blit.zoom;
     };
 
     // The surface's size times the scale, in the output's pixels. Short of the mode by fewer than
@@ -208,7 +217,7 @@ OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std
         const std::int64_t w = reachPastEdge && wholeX && width < modeW ? width + s : width;
         const std::int64_t h = reachPastEdge && wholeY && height < modeH ? height + s : height;
         if (Fits(w, h)) {
-            make(w, h, wholeX ? modeW : width, wholeY ? modeH : height);
+            make(w, h, wholeX ? modeW : width, wholeY ? modeH : height, s);
             picture.scale = static_cast<std::int32_t>(s);
             return picture;
         }
@@ -217,11 +226,11 @@ OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std
         // The mode's pixels, or every k-th of them each way, drawn over the whole surface.
         const std::int64_t k = ScaleDown(modeW, modeH);
         const std::int64_t w = EveryKth(modeW, k), h = EveryKth(modeH, k);
-        make(w, h, w, h);
+        make(w, h, w, h, std::min(w / logicalW, h / logicalH));
         picture.viewWidth = static_cast<std::int32_t>(logicalW);
         picture.viewHeight = static_cast<std::int32_t>(logicalH);
         return picture;
     }
-    if (Fits(logicalW, logicalH)) make(logicalW, logicalH, logicalW, logicalH);
+    if (Fits(logicalW, logicalH)) make(logicalW, logicalH, logicalW, logicalH, 1);
     return picture;
 }

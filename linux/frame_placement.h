@@ -59,8 +59,9 @@ inline constexpr std::int64_t MaxOutputBufferBytes = std::int64_t{1} << 27;
 // What the Wayland saver shows on one output: buffers of width x height pixels, their rows 4 bytes
 // a pixel, given to the surface with buffer scale `scale`, or, when viewWidth is not 0, at scale 1
 // and drawn by the compositor over viewWidth x viewHeight of the surface's units (a viewport).
-// width is 0 when no buffer can be made. The frame goes where blit says, cut to the buffer, the
-// readout at (readoutX, readoutY).
+// width is 0 when no buffer can be made. The frame goes where blit says, cut to the buffer, each
+// of its pixels a block of blit.zoom x blit.zoom of the buffer's pixels, the readout at (readoutX,
+// readoutY), enlarged as the frame is.
 struct OutputPicture {
     std::int32_t width, height, scale;
     std::int32_t viewWidth, viewHeight;
@@ -82,11 +83,17 @@ struct OutputPicture {
 // MaxOutputBufferBytes) the buffers are the mode's size (the logical size times the scale when no
 // mode is told), or the largest whole fraction of it that is small enough (every k-th pixel each
 // way, k as small as it can be), scaled onto the surface through a viewport when `viewporter` is
-// offered, and the surface's own size at scale 1 when not. Sizes are worked out in 64 bits, and
-// values of any size are answered at once.
+// offered, and the surface's own size at scale 1 when not. The frame is centred on the buffers
+// (on the whole mode where they are its pixels) enlarged `zoom` times in the buffers' pixels (1 to
+// MaxZoom), or, at AutoZoom, as many times as the buffers have pixels a side of each of the
+// surface's units, rounded down: the integer scale where the buffers take it, the real one (the
+// mode's size over the logical size, 1.5 say, so 1) through a viewport, 1 at scale 1; in each case
+// the largest zoom that fits when that does not (FittingZoom). The readout is ReadoutInset times
+// that zoom from the buffer's top-left corner. Sizes are worked out in 64 bits, and values of any
+// size are answered at once.
 OutputPicture PlaceOnOutput(std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale,
                             std::int32_t logicalWidth, std::int32_t logicalHeight, bool viewporter,
-                            bool reachPastEdge);
+                            bool reachPastEdge, std::int32_t zoom = 1);
 
 // Shrinks a frame (FramePixels words, rows bottom-up) into side x side pixels, top row first,
 // side 1 to 480. Every source pixel falls on the destination pixel under its centre: source

@@ -1,7 +1,7 @@
 // The Linux saver's run on Wayland: a surface on every output, on the overlay layer above every
-// window or a full-screen window, or one window of the frame's size, the frame unscaled in the
-// middle of each, drawn when the compositor asks for a frame, until a signal, a key, a button or
-// the compositor ends it.
+// window or a full-screen window, or one window of the frame's size, the frame in the middle of
+// each, each of its pixels a block of the zoom asked for or of the output's own scale, drawn when
+// the compositor asks for a frame, until a signal, a key, a button or the compositor ends it.
 #include "linux/wayland_saver.h"
 
 #include <sys/mman.h>
@@ -21,6 +21,7 @@
 #include "common/fps_text.h"
 #include "common/frame_parts.h"
 #include "common/frame_picture.h"
+#include "common/frame_zoom.h"
 #include "common/readout_glyphs.h"
 #include "common/saver_pace.h"
 #include "common/screen_layout.h"
@@ -128,9 +129,11 @@ struct WaylandRun {
 
     // The role of the surfaces, chosen once the globals are known: no surface is made before.
     bool roleChosen = false;
-    // The scale of the output the window last entered; 0 before it enters one, when it takes the
-    // scale of the output it was made on.
-    std::int32_t windowScale = 0;
+    // The zoom asked for, or AutoZoom for each output's own scale.
+    std::int32_t zoom = AutoZoom;
+    // The scale of the output the window last entered, and the zoom it shows the frame at there;
+    // 0 before it is made, when it takes those of the output it is made on.
+    std::int32_t windowScale = 0, windowZoom = 0;
     // Layer surfaces on the overlay layer, full-screen windows, or one window (Window).
     WaylandRole role = WaylandRole::Any;
     // The one output to draw on, by name, as a locker that starts one saver per output names it;
@@ -217,54 +220,74 @@ Buffer* FreeBuffer(Screen& s) {
     return nullptr;
 }
 
-// Copies the frame's rows that the buffer shows into it, flipped from the renderer's bottom-up
-// order.
+// Copies the part of the enlarged frame that the buffer shows into it, flipped from the renderer's
+// bottom-up order.
 void CopyFrame(const WaylandRun& run, const Screen& s, Buffer& b) {
     const FrameBlit& blit = s.picture.blit;
     const std::size_t width = static_cast<std::size_t>(s.width);
-    for (std::int32_t row = 0; row < blit.height; ++row) {
-        const std::uint32_t* source =
-            run.frame + (FrameSize - 1 - (blit.frameY + row)) * FrameSize + blit.frameX;
-        std::memcpy(b.pixels + static_cast<std::size_t>(blit.y + row) * width +
-                        static_cast<std::size_t>(blit.x),
-                    source, static_cast<std::size_t>(blit.width) * 4);
-    }
+    CopyEnlarged(
+        run.frame, blit.zoom,
+        {blit.frameX, blit.frameY, blit.frameX + blit.width, blit.frameY + blit.height},
+        b.pixels + static_cast<std::size_t>(blit.y) * width + static_cast<std::size_t>(blit.x),
+        static_cast<std::ptrdiff_t>(width));
+}
+
+// Whether the buffer shows each block of the enlarged frame whole or not at all: the part shown
+// starts and ends on the blocks' edges.
+bool WholeBlocks(const FrameBlit& blit) {
+    return blit.frameX % blit.zoom == 0 && blit.frameY % blit.zoom == 0 &&
+           blit.width % blit.zoom == 0 && blit.height % blit.zoom == 0;
 }
 
 // Brings the buffer to the last frame built: where both its own frame and this one are listed,
-// black where its frame lit a pixel and then this frame's pixels; otherwise every row of the
-// frame.
+// black where its frame lit a pixel (a block, enlarged) and then this frame's pixels; otherwise
+// the whole part of the frame it shows. A buffer that cuts the enlarged frame's blocks (a frame
+// that fills an output but for less than a block) takes the whole part each time.
 void PutFrame(const WaylandRun& run, const Screen& s, Buffer& b) {
     if (b.holds == run.framesMade) return;
     const FrameBlit& blit = s.picture.blit;
     const auto width = static_cast<std::uint32_t>(s.width);
+    const auto zoom = static_cast<std::uint32_t>(blit.zoom);
     const auto origin =
         static_cast<std::uint32_t>(blit.y) * width + static_cast<std::uint32_t>(blit.x);
     const auto across = static_cast<std::uint32_t>(blit.width);
     const auto down = static_cast<std::uint32_t>(blit.height);
     const auto place = [&](std::uint32_t at) {
         // Unsigned, a pixel left of or above the part shown wraps round past its size.
-        const std::uint32_t x = at % FrameSize - static_cast<std::uint32_t>(blit.frameX);
+        const std::uint32_t x = at % FrameSize * zoom - static_cast<std::uint32_t>(blit.frameX);
         const std::uint32_t y =
-            FrameSize - 1 - at / FrameSize - static_cast<std::uint32_t>(blit.frameY);
+            (FrameSize - 1 - at / FrameSize) * zoom - static_cast<std::uint32_t>(blit.frameY);
         // A buffer holds at most MaxOutputBufferBytes / 4 pixels: the place fits 32 bits.
         return x >= across || y >= down ? NotShown : origin + y * width + x;
     };
+    // A place is the pixel, or the top-left pixel of its block.
+    const auto put = [&](std::uint32_t at, std::uint32_t value) {
+        if (zoom == 1) {
+            b.pixels[at] = value;
+        } else {
+            FillBlock(b.pixels + at, width, blit.zoom, value);
+        }
+    };
+    const bool listed = zoom == 1 || WholeBlocks(blit);
     b.contents.BringTo(
-        run.litPixels, run.litCount, place, [&](std::uint32_t at) { b.pixels[at] = 0; },
-        [&](std::uint32_t at, std::uint32_t index) { b.pixels[at] = run.frame[index]; },
+        listed ? run.litPixels : nullptr, run.litCount, place,
+        [&](std::uint32_t at) { put(at, 0); },
+        [&](std::uint32_t at, std::uint32_t index) { put(at, run.frame[index]); },
         [&] { CopyFrame(run, s, b); });
     b.holds = run.framesMade;
 }
 
-// Puts the last frame, unscaled, in the middle of the screen's free buffer (the readout on the
-// first screen) and hands the buffer over, damaged where it differs from the picture the surface
-// shows: the parts of either frame's lit pixels, band by band, and the readout.
+// Puts the last frame, at its zoom, in the middle of the screen's free buffer (the readout on the
+// first screen, enlarged as the frame is) and hands the buffer over, damaged where it differs
+// from the picture the surface shows: the parts of either frame's lit pixels, band by band, and
+// the readout.
 void Show(const WaylandRun& run, Screen& s, Buffer& b, bool readout) {
     const OutputPicture& picture = s.picture;
     const FrameBlit& blit = picture.blit;
     PutFrame(run, s, b);
-    if (readout) DrawReadout(b.pixels, s.width, s.height, picture.readoutX, picture.readoutY);
+    if (readout) {
+        DrawReadout(b.pixels, s.width, s.height, picture.readoutX, picture.readoutY, blit.zoom);
+    }
     wl_surface_attach(s.surface, b.buffer, 0, 0);
     const FrameParts send = s.shown.Next(run.litParts, run.litPixels != nullptr, b.blank);
     if (b.blank) {
@@ -279,7 +302,8 @@ void Show(const WaylandRun& run, Screen& s, Buffer& b, bool readout) {
         }
         if (readout) {
             wl_surface_damage_buffer(s.surface, picture.readoutX, picture.readoutY,
-                                     FpsTextLength * GlyphAdvance, GlyphHeight);
+                                     FpsTextLength * GlyphAdvance * blit.zoom,
+                                     GlyphHeight * blit.zoom);
         }
     }
     b.blank = false;
@@ -316,17 +340,30 @@ bool AnyScreenReady(const WaylandRun& run) {
 // ---------------------------------------------------------------------------------------------
 // Surfaces and outputs
 
-// Whether two pictures have the same buffers with the frame and the readout in the same places.
+// Whether two pictures have the same buffers with the frame and the readout in the same places,
+// at the same zoom.
 bool SameContents(const OutputPicture& a, const OutputPicture& b) {
     const FrameBlit &p = a.blit, &q = b.blit;
     return a.width == b.width && a.height == b.height && p.x == q.x && p.y == q.y &&
            p.width == q.width && p.height == q.height && p.frameX == q.frameX &&
-           p.frameY == q.frameY && a.readoutX == b.readoutX && a.readoutY == b.readoutY;
+           p.frameY == q.frameY && p.zoom == q.zoom && a.readoutX == b.readoutX &&
+           a.readoutY == b.readoutY;
 }
 
-// The window's side in the surface's units on an output of the given scale: the frame's side in
-// the output's pixels, so that the compositor shows the frame pixel for pixel, unscaled.
-std::int32_t WindowSide(std::int32_t scale) { return (FrameSize + scale - 1) / scale; }
+// The window's side in the surface's units on an output of the given scale: the enlarged frame's
+// side in the output's pixels, so that the compositor shows each of the buffer's pixels as one of
+// the output's.
+std::int32_t WindowSide(std::int32_t scale, std::int32_t zoom) {
+    return (FrameSize * zoom + scale - 1) / scale;
+}
+
+// The zoom of the window on an output: the one asked for, or at AutoZoom the output's scale, or
+// the largest that the output's mode holds when that does not fit.
+std::int32_t WindowZoom(const WaylandRun& run, const Screen& output) {
+    const std::int32_t wanted = std::min(run.zoom != AutoZoom ? run.zoom : output.scale, MaxZoom);
+    if (output.modeWidth <= 0 || output.modeHeight <= 0) return std::max(wanted, 1);
+    return FittingZoom(output.modeWidth, output.modeHeight, wanted);
+}
 
 // Takes a configure of the surface, acknowledged already: `width` x `height` of the surface's own
 // units (0 x 0 to leave the size to the saver). The buffers are in the output's pixels where the
@@ -335,12 +372,16 @@ void Configure(Screen* s, std::int32_t width, std::int32_t height) {
     std::int32_t modeWidth = s->turned ? s->modeHeight : s->modeWidth;
     std::int32_t modeHeight = s->turned ? s->modeWidth : s->modeHeight;
     std::int32_t scale = s->scale;
+    std::int32_t zoom = s->run->zoom;
     if (s->run->role == WaylandRole::Window) {
-        // A window is the frame's size in the output's pixels, whatever size the compositor
-        // suggests (the size it is given and takes, which it then suggests again) and whatever
-        // the output's mode: its buffers are the frame's size.
-        if (s->run->windowScale != 0) scale = s->run->windowScale;
-        width = height = WindowSide(scale);
+        // A window is the enlarged frame's size in the output's pixels, whatever size the
+        // compositor suggests (the size it is given and takes, which it then suggests again) and
+        // whatever the output's mode: its buffers are the enlarged frame's size.
+        if (s->run->windowScale != 0) {
+            scale = s->run->windowScale;
+            zoom = s->run->windowZoom;
+        }
+        width = height = WindowSide(scale, zoom);
         modeWidth = modeHeight = 0;
     }
     const OutputPicture was = s->picture;
@@ -350,7 +391,7 @@ void Configure(Screen* s, std::int32_t width, std::int32_t height) {
     // configured, over a lock surface of its own.
     const bool reachPastEdge = s->layer != nullptr && !s->run->handedOver;
     s->picture = PlaceOnOutput(modeWidth, modeHeight, scale, width, height,
-                               s->run->viewporter != nullptr, reachPastEdge);
+                               s->run->viewporter != nullptr, reachPastEdge, zoom);
     // The buffers hold the frame where the picture put it: one put elsewhere gets new ones.
     if (!s->configured || !SameContents(s->picture, was)) {
         if (!MakeBuffers(*s->run, *s)) {
@@ -469,22 +510,25 @@ void TakeKeysOfNewSeat(WaylandRun& run) {
     }
 }
 
-// The window's size, fixed at the frame's in the pixels of an output of the given scale.
-void FixWindowSize(Screen& s, std::int32_t scale) {
-    const std::int32_t side = WindowSide(scale);
+// The window's size, fixed at the enlarged frame's in the pixels of the output it is on.
+void FixWindowSize(const WaylandRun& run, Screen& s) {
+    const std::int32_t side = WindowSide(run.windowScale, run.windowZoom);
     xdg_toplevel_set_min_size(s.toplevel, side, side);
     xdg_toplevel_set_max_size(s.toplevel, side, side);
 }
 
-// The window has gone onto an output: one of another scale makes it the frame's size in that
-// output's pixels.
+// The window has gone onto an output: one of another scale, or that holds another zoom, makes it
+// the enlarged frame's size in that output's pixels.
 extern "C" void OnWindowEnter(void* data, wl_surface*, wl_output* output) {
     auto* s = static_cast<Screen*>(data);
     WaylandRun& run = *s->run;
     for (const auto& entered : run.screens) {
-        if (entered->output != output || entered->scale == run.windowScale) continue;
+        if (entered->output != output) continue;
+        const std::int32_t zoom = WindowZoom(run, *entered);
+        if (entered->scale == run.windowScale && zoom == run.windowZoom) continue;
         run.windowScale = entered->scale;
-        FixWindowSize(*s, run.windowScale);
+        run.windowZoom = zoom;
+        FixWindowSize(run, *s);
         if (s->configured) Configure(s, 0, 0);
     }
 }
@@ -505,7 +549,11 @@ void MakeToplevel(WaylandRun& run, Screen& s) {
 // floats such a window).
 void MakeWindow(WaylandRun& run, Screen& s) {
     MakeToplevel(run, s);
-    FixWindowSize(s, run.windowScale != 0 ? run.windowScale : s.scale);
+    if (run.windowScale == 0) {
+        run.windowScale = s.scale;
+        run.windowZoom = WindowZoom(run, s);
+    }
+    FixWindowSize(run, s);
     wl_surface_add_listener(s.surface, &WindowSurfaceListener, &s);
 }
 
@@ -775,7 +823,7 @@ Screen* OnlyScreenDrawn(const WaylandRun& run) {
 }
 
 // The buffer that the next frame can be drawn straight into, as X11 draws into its image: moving
-// frames on the only screen drawn on, whose buffers hold the whole frame unscaled, clear of the
+// frames on the only screen drawn on, whose buffers hold the whole frame at zoom 1, clear of the
 // readout; else null, and the frame is drawn into the renderer's own and copied to each screen.
 // A still frame is not, as it is shown again from either buffer as the readout changes.
 Buffer* StraightBuffer(WaylandRun& run, const SaverOptions& options) {
@@ -784,7 +832,8 @@ Buffer* StraightBuffer(WaylandRun& run, const SaverOptions& options) {
     Screen& s = *only;
     const OutputPicture& p = s.picture;
     const FrameBlit& blit = p.blit;
-    if (blit.width != FrameSize || blit.height != FrameSize || blit.frameX != 0 || blit.frameY != 0)
+    if (blit.zoom != 1 || blit.width != FrameSize || blit.height != FrameSize || blit.frameX != 0 ||
+        blit.frameY != 0)
         return nullptr;
     const bool clearOfReadout = !options.fps || p.readoutX >= blit.x + FrameSize ||
                                 p.readoutX + FpsTextLength * GlyphAdvance <= blit.x ||
@@ -969,6 +1018,7 @@ int RunWaylandSaver(const SaverOptions& options) {
     run.handedOver = socket != nullptr && *socket != '\0';
     const char* only = std::getenv("SWAYLOCK_PLUGIN_OUTPUT_NAME");
     if (only != nullptr && *only != '\0') run.onlyOutput = only;
+    run.zoom = static_cast<std::int32_t>(options.zoom);
     run.display = wl_display_connect(nullptr);
     if (run.display == nullptr) {
         std::fprintf(stderr, "pellinscr: cannot connect to the Wayland compositor\n");

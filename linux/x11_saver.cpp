@@ -146,12 +146,28 @@ void SetIcon(Display* display, Window target) {
                     static_cast<int>(icon.size()));
 }
 
+std::vector<RootMonitor> ReadMonitors(const X11Run& run);
+
 // The zoom wanted for the frame in a window: the one asked for, or the desktop's, from Xft.dpi or
-// else the screen's size in millimetres.
+// else the size in millimetres of the monitor the window's middle lies on (of the primary monitor
+// for the program's own window, before it is placed), or of the screen when no monitor is known
+// there.
 std::int32_t WindowZoom(const X11Run& run) {
     if (run.zoomAsked != AutoZoom) return static_cast<std::int32_t>(run.zoomAsked);
     Display* const display = run.display;
     const int screen = DefaultScreen(display);
+    const std::vector<RootMonitor> monitors = ReadMonitors(run);
+    int x = 0, y = 0;
+    Window child = None;
+    const bool placed =
+        run.window != 0 &&
+        XTranslateCoordinates(display, run.window, RootWindow(display, screen), run.windowWidth / 2,
+                              run.windowHeight / 2, &x, &y, &child);
+    for (const RootMonitor& m : monitors) {
+        const bool holds =
+            placed ? x >= m.x && x - m.x < m.width && y >= m.y && y - m.y < m.height : m.primary;
+        if (holds) return m.zoom;
+    }
     return DesktopZoom(run.xftDpi, DisplayWidth(display, screen), DisplayHeight(display, screen),
                        DisplayWidthMM(display, screen), DisplayHeightMM(display, screen));
 }
@@ -211,6 +227,13 @@ bool OpenTarget(X11Run& run, const DrawTarget& target) {
     Display* const display = run.display;
     const int screen = DefaultScreen(display);
     XWindowAttributes attributes = {};
+    int errorBase = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(display, &run.randrEventBase, &errorBase) &&
+        XRRQueryVersion(display, &major, &minor)) {
+        run.monitorsKnown = major > 1 || (major == 1 && minor >= 5);
+    } else {
+        run.randrEventBase = -1;
+    }
     switch (target.kind) {
         case TargetKind::OwnWindow:
             if (!TakeWindow(run, MakeOwnWindow(run), WindowEvents | KeyPressMask, attributes))
@@ -229,15 +252,10 @@ bool OpenTarget(X11Run& run, const DrawTarget& target) {
     }
     WatchWindow(run.window);
 
-    int errorBase = 0, major = 0, minor = 0;
-    if (run.onRoot && XRRQueryExtension(display, &run.randrEventBase, &errorBase) &&
-        XRRQueryVersion(display, &major, &minor)) {
-        run.monitorsKnown = major > 1 || (major == 1 && minor >= 5);
+    if (run.onRoot && run.randrEventBase >= 0) {
         XRRSelectInput(
             display, run.window,
             RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-    } else {
-        run.randrEventBase = -1;
     }
 
     int dpmsEvent = 0, dpmsError = 0;
@@ -285,7 +303,8 @@ std::vector<RootMonitor> ReadMonitors(const X11Run& run) {
     std::vector<RootMonitor> monitors;
     if (!run.monitorsKnown) return monitors;
     int count = 0;
-    XRRMonitorInfo* info = XRRGetMonitors(run.display, run.window, True, &count);
+    XRRMonitorInfo* info =
+        XRRGetMonitors(run.display, DefaultRootWindow(run.display), True, &count);
     for (int m = 0; m < count; ++m) {
         const XRRMonitorInfo& i = info[m];
         const std::int32_t zoom =

@@ -259,15 +259,20 @@ void CheckFraction(const OutputPicture& p, std::int64_t modeWidth, std::int64_t 
     }
 }
 
-void CheckOutput(Values& values, bool narrowed, bool viewporter, bool reachPastEdge) {
+// `zoom` is the one wanted, 0 for AutoZoom.
+void CheckOutput(Values& values, bool narrowed, bool viewporter, bool reachPastEdge,
+                 std::int32_t zoom) {
     const std::int32_t modeWidth = values.Size(narrowed), modeHeight = values.Size(narrowed);
     const std::int32_t scale = narrowed ? values.Byte() % 8 : values.Any();
     const std::int32_t logicalWidth = values.Size(narrowed);
     const std::int32_t logicalHeight = values.Size(narrowed);
     const OutputPicture p = PlaceOnOutput(modeWidth, modeHeight, scale, logicalWidth, logicalHeight,
-                                          viewporter, reachPastEdge);
-    fuzz::Require(p.readoutX == ReadoutInset && p.readoutY == ReadoutInset,
-                  "the readout at (10, 10)");
+                                          viewporter, reachPastEdge, zoom);
+    const std::int32_t most = zoom == 0 ? MaxZoom : zoom;
+    fuzz::Require(p.blit.zoom >= 1 && p.blit.zoom <= most, "the zoom wanted at the most");
+    fuzz::Require(p.readoutX == ReadoutInset * p.blit.zoom &&
+                      p.readoutY == ReadoutInset * p.blit.zoom,
+                  "the readout 10 times the zoom from the corner");
     fuzz::Require(p.width >= 0 && p.height >= 0 && (p.width == 0) == (p.height == 0),
                   "a buffer of both sides or none");
     if (p.width == 0) return;
@@ -289,8 +294,8 @@ void CheckOutput(Values& values, bool narrowed, bool viewporter, bool reachPastE
 // The first byte picks the function (its low two bits), whether the values are narrowed to
 // what X hands over (the next bit), whether a viewporter is offered (the one after) and whether
 // the surface may reach past the output's edge (the next); its top three bits are the zoom wanted
-// in a window, less 1, and, not 0, give each monitor of a root window or a desk a zoom of its own
-// from a byte after its corners.
+// in a window or on an output, less 1 (all three set: AutoZoom on an output), and, not 0, give
+// each monitor of a root window or a desk a zoom of its own from a byte after its corners.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Values values(data, size);
     const std::uint8_t choice = values.Byte();
@@ -305,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckRoot(values, narrowed, zoom > 1);
             break;
         case 2:
-            CheckOutput(values, narrowed, viewporter, reachPastEdge);
+            CheckOutput(values, narrowed, viewporter, reachPastEdge, zoom == MaxZoom ? 0 : zoom);
             break;
         case 3:
             CheckDesk(values, narrowed, zoom > 1);

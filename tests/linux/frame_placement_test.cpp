@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "linux/saver_options.h"
 #include "render/scene.h"
 #include "tests/common/expect_blits.h"
 
@@ -611,5 +612,73 @@ TEST(PlaceOnOutput, ScalesDownByTheSmallestWholeFractionThatFits) {
             EXPECT_EQ(p.width, (w + k - 1) / k) << w << " x " << h;
             EXPECT_EQ(p.height, (h + k - 1) / k) << w << " x " << h;
         }
+    }
+}
+
+struct ZoomedOutputCase {
+    const char* name;
+    std::int32_t modeWidth, modeHeight, scale, logicalWidth, logicalHeight;
+    bool viewporter;
+    std::int32_t zoom;  // wanted, or AutoZoom
+    std::int32_t width, height;
+    FrameBlit blit;  // its zoom the one taken; the readout ReadoutInset times that
+};
+
+const ZoomedOutputCase zoomedOutputCases[] = {
+    // 1920 x 1080 at scale 1: the frame 960 pixels a side at zoom 2, centred as at zoom 1.
+    {"1920 x 1080, zoom 2", 1920, 1080, 1, 1920, 1080, true, 2, 1920, 1080,
+     {480, 60, 960, 960, 0, 0, 2}},
+    {"1920 x 1080, zoom 3: 1440 rows do not fit in 1080, so 2", 1920, 1080, 1, 1920, 1080, true, 3,
+     1920, 1080, {480, 60, 960, 960, 0, 0, 2}},
+    {"1920 x 1080 at scale 1, auto: 1", 1920, 1080, 1, 1920, 1080, true, AutoZoom, 1920, 1080,
+     {720, 300, 480, 480, 0, 0, 1}},
+    // 3840 x 2160 at scale 2: the buffers the output's pixels, the zoom counted in them.
+    {"3840 x 2160 at scale 2, auto: 2", 3840, 2160, 2, 1920, 1080, true, AutoZoom, 3840, 2160,
+     {1440, 600, 960, 960, 0, 0, 2}},
+    {"3840 x 2160 at scale 2, zoom 1", 3840, 2160, 2, 1920, 1080, true, 1, 3840, 2160,
+     {1680, 840, 480, 480, 0, 0, 1}},
+    {"3840 x 2160 at scale 2, zoom 3", 3840, 2160, 2, 1920, 1080, true, 3, 3840, 2160,
+     {1200, 360, 1440, 1440, 0, 0, 3}},
+    {"1920 x 1080 at scale 3, auto: 3 does not fit, so 2", 1920, 1080, 3, 640, 360, true, AutoZoom,
+     1920, 1080, {480, 60, 960, 960, 0, 0, 2}},
+    {"before the first size, scale 2, auto", 1920, 1080, 2, 0, 0, true, AutoZoom, 1920, 1080,
+     {480, 60, 960, 960, 0, 0, 2}},
+    // Fractional scales, told as the next whole one: the mode's pixels through a viewport, auto
+    // the real scale rounded down.
+    {"1920 x 1080 at scale 1.5, told as 2, auto: 1", 1920, 1080, 2, 1280, 720, true, AutoZoom,
+     1920, 1080, {720, 300, 480, 480, 0, 0, 1}},
+    {"1920 x 1080 at scale 1.5, zoom 2", 1920, 1080, 2, 1280, 720, true, 2, 1920, 1080,
+     {480, 60, 960, 960, 0, 0, 2}},
+    {"4800 x 2700 at scale 2.5, told as 3, auto: 2", 4800, 2700, 3, 1920, 1080, true, AutoZoom,
+     4800, 2700, {1920, 870, 960, 960, 0, 0, 2}},
+    {"1920 x 1080 at scale 1.5, no viewport: the surface's size at scale 1, auto 1", 1920, 1080, 2,
+     1280, 720, false, AutoZoom, 1280, 720, {400, 120, 480, 480, 0, 0, 1}},
+    {"the same at zoom 2: 720 rows hold zoom 1 only", 1920, 1080, 2, 1280, 720, false, 2, 1280, 720,
+     {400, 120, 480, 480, 0, 0, 1}},
+    // 15360 x 8640 at scale 2 makes buffers of every second pixel, 7680 x 4320, one of them to
+    // each of the surface's units: auto 1, and zoom 2 in the buffers' pixels.
+    {"15360 x 8640 at scale 2, every second pixel, auto: 1", 15360, 8640, 2, 7680, 4320, true,
+     AutoZoom, 7680, 4320, {3600, 1920, 480, 480, 0, 0, 1}},
+    {"15360 x 8640 at scale 2, every second pixel, zoom 2", 15360, 8640, 2, 7680, 4320, true, 2,
+     7680, 4320, {3360, 1680, 960, 960, 0, 0, 2}},
+    // 480 x 480 units at scale 3 on a mode of 1442: the frame at zoom 3 fills the mode but for its
+    // first and last column and row, and the buffers, two short, cut its last column and row.
+    {"a mode two pixels past the scale's multiple, zoom 3 cut by the buffer", 1442, 1442, 3, 480,
+     480, true, 3, 1440, 1440, {1, 1, 1439, 1439, 0, 0, 3}},
+};
+
+TEST(PlaceOnOutput, EnlargesTheFrameInTheBuffersPixelsCentredAsAtZoomOne) {
+    for (const ZoomedOutputCase& c : zoomedOutputCases) {
+        SCOPED_TRACE(c.name);
+        const OutputPicture p = PlaceOnOutput(c.modeWidth, c.modeHeight, c.scale, c.logicalWidth,
+                                              c.logicalHeight, c.viewporter, false, c.zoom);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+        ScreenLayout layout = {};
+        layout.blitCount = 1;
+        layout.blits[0] = p.blit;
+        ExpectBlits(layout, {c.blit});
+        EXPECT_EQ(p.readoutX, ReadoutInset * c.blit.zoom);
+        EXPECT_EQ(p.readoutY, ReadoutInset * c.blit.zoom);
     }
 }

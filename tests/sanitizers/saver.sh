@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The sanitized pellinscr (build/native-asan) in short runs on the ways it draws: in a window of
-# its own and on the root window of a virtual X screen with shared memory, in a small window of
-# another client (the shrunk frame) on a 16-bit screen without it, and on the overlay layer of a
-# headless Wayland compositor, alone on one output (where each frame is drawn straight into the
-# compositor's buffer) and on two, and in full-screen windows there; some end after a count of frames, and LeakSanitizer checks
-# the heap as the program returns, others by SIGTERM, as screen-saver daemons end them. Each must
-# end with status 0 and leave no sanitizer report. scripts/test-sanitizers runs it after the
-# build's tests.
+# its own and on the root window of a virtual X screen with shared memory, in its own window at
+# zoom 3 (enlarged by the server, and by the program where the server lacks RENDER), in a small
+# window of another client (the shrunk frame) on a 16-bit screen without shared memory, and on the
+# overlay layer of a headless Wayland compositor, alone on one output (where each frame is drawn
+# straight into the compositor's buffer) and on two, also at zoom 2 on one of them, and in
+# full-screen windows there; some end after a count of frames, and LeakSanitizer checks the heap as
+# the program returns, others by SIGTERM, as screen-saver daemons end them. Each must end with
+# status 0 and leave no sanitizer report. scripts/test-sanitizers runs it after the build's tests.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=build/native-asan
@@ -65,6 +66,13 @@ open_screen
 run_to_end "own window, 300 frames" -count 300 -delay 0 -fps -points 20000
 run_then_term "root window" 3 -root -delay 0 -fps
 
+# Its own window at zoom 3 on a screen that holds it: enlarged by the server through RENDER, and
+# without RENDER by the program, into its image.
+screen_size=1600x1600x24 open_screen
+run_to_end "own window at zoom 3, enlarged by the server, 300 frames" -zoom 3 -count 300 -delay 0 -fps
+screen_size=1600x1600x24 open_screen -extension RENDER
+run_to_end "own window at zoom 3, enlarged by the program, 300 frames" -zoom 3 -count 300 -delay 0 -fps
+
 # A 16-bit screen without MIT-SHM: the frame converted and sent with XPutImage, in a window of
 # another client smaller than the frame, which is shrunk.
 open_screen -screen 0 1024x768x16 -extension MIT-SHM
@@ -93,5 +101,10 @@ run_to_end "Wayland, two outputs, 100 frames" -count 100 -fps
 run_then_term "Wayland, two outputs" 3 -delay 0 -fps -points 99999
 run_to_end "Wayland, two outputs, full-screen windows, 100 frames" -count 100 -fps \
     -wayland-role fullscreen
+# HEADLESS-2 at 1920 x 1080 and scale 2: the frame there at zoom 2 (auto), written block by block
+# where the points are listed and copied enlarged where they are not, beside zoom 1 on HEADLESS-1.
+swaymsg output HEADLESS-2 resolution 1920x1080 scale 2 >/dev/null
+run_to_end "Wayland, zoom 2 beside zoom 1, 100 frames" -count 100 -fps
+run_then_term "Wayland, zoom 2 beside zoom 1" 3 -delay 0 -fps -points 99999
 
 finish

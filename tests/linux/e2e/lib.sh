@@ -179,6 +179,14 @@ expected_window() {
         -depth 8 "$6"
 }
 
+# The frame of reference $1 enlarged $2 times, each pixel a $2 x $2 block, centred in a $3 x $4
+# black picture as the saver centres it, into $5.
+enlarged_in() {
+    local side=$((480 * $2))
+    convert -size "${3}x$4" xc:black \( "$1" -sample "$((100 * $2))%" \) \
+        -geometry "+$((($3 - side) >> 1))+$((($4 - side) >> 1))" -composite -depth 8 "$5"
+}
+
 # Waits up to $3 seconds for window $1 to show exactly picture $2; the last count of differing
 # pixels is left in picture_diff.
 wait_for_picture() { wait_for_shot "$3" "$2" "$RUN_DIR/shot.png" shot "$1"; }

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# The Linux saver on Wayland, in a headless compositor of its own (sway, run as an unprivileged
-# user since it refuses root) with outputs of different sizes: a still frame equal to
-# render-frames' on each output, no frames for a window the compositor does not show (counted from
-# the saver's protocol log) while the other output's go on, an output added while it runs, an
-# output scaled 2x, scales the mode is no multiple of (the overlay still covering the whole output)
-# and fractional ones over another client's window, outputs too large for a buffer in their own
-# pixels, a frame after frames equal to render-frames' with nothing left of an older one, SIGTERM
-# ten times, a key from a virtual keyboard (with another keyboard on the seat and without, and on
-# a seat that comes while it runs), the compositor closing its surface or going away, memory over
-# many frames, -window's one normal window of the frame's size (floating, not full screen, the frame
-# exact in its output's pixels at scale 1 and 2, ended by a key or the compositor's close), no
-# display at all, and the README's swayidle lines starting it on idleness and ending it on resume.
+# The Linux saver on Wayland, in a headless compositor of its own (sway, run as an unprivileged user
+# since it refuses root) with outputs of different sizes: a still frame equal to render-frames' on
+# each output, no frames for a window the compositor does not show (counted from the saver's
+# protocol log) while the other output's go on, an output added while it runs, an output scaled 2x
+# at -zoom 1 (the zooms are wayland_zoom.sh's), scales the mode is no multiple of (the overlay still
+# covering the whole output) and fractional ones over another client's window, outputs too large for
+# a buffer in their own pixels, a frame after frames equal to render-frames' with nothing left of an
+# older one, SIGTERM ten times, a key from a virtual keyboard (with another keyboard on the seat and
+# without, and on a seat that comes while it runs), the compositor closing its surface or going
+# away, memory over many frames, -window's one normal window of the frame's size (floating, not full
+# screen, the frame exact in its output's pixels at scale 1 and, at -zoom 1, 2, ended by a key or
+# the compositor's close), no display at all, and the README's swayidle lines starting it on
+# idleness and ending it on resume.
 # Screenshots are taken an output at a time (grim -o).
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
@@ -259,9 +260,13 @@ expected_window 640 480 2100 5000 5000 "$RUN_DIR/expected-640.png"
 check "an output added while it runs (640 x 480) gets the frame" \
     wait_for_output HEADLESS-3 "$RUN_DIR/expected-640.png" 10
 
-# Scaled 2x, the output still shows the frame 480 x 480 of its pixels.
+stop_saver
+
+# Scaled 2x, at -zoom 1 the output still shows the frame 480 x 480 of its pixels (the zooms are
+# checked in wayland_zoom.sh).
+start_saver -still -frame 2100 -ticks 5000 -zoom 1
 swaymsg output HEADLESS-2 scale 2 >/dev/null
-check "HEADLESS-2 scaled 2x keeps the frame unscaled in its pixels" \
+check "HEADLESS-2 scaled 2x, -zoom 1: the frame unscaled in its pixels" \
     wait_for_output HEADLESS-2 "$RUN_DIR/expected-1024.png" 10
 swaymsg output HEADLESS-2 scale 1 >/dev/null
 stop_saver
@@ -470,8 +475,8 @@ expect "full-screen windows closed by the compositor: exit code 0" "$saver_exit"
 stop_saver
 
 # -window: one normal window, of the frame's size in its output's pixels, which sway floats since
-# its size is fixed; not full screen, and on one output of the three. On an output scaled 2x it is
-# half that in the surface's units, the frame still exact in the output's pixels.
+# its size is fixed; not full screen, and on one output of the three. On an output scaled 2x, at
+# -zoom 1, it is half that in the surface's units, the frame still exact in the output's pixels.
 # The saver's windows in sway's tree, one a line: "TYPE FULLSCREEN_MODE X,Y WxH".
 pellinscr_windows() {
     swaymsg -t get_tree | jq -r '.. | objects | select(.app_id? == "pellinscr") |
@@ -494,9 +499,9 @@ expect "-window: a key: exit code 0" "$saver_exit" 0
 stop_saver
 swaymsg output HEADLESS-2 resolution 1600x1200 scale 2 >/dev/null
 swaymsg focus output HEADLESS-2 >/dev/null
-start_saver -window -frame 2100 -ticks 5000 -still
-check "-window on HEADLESS-2 scaled 2x: a window of 240 x 240 units" wait_until 10 window_of_size 240x240
-check "-window scaled 2x: render-frames' frame exactly, in the output's pixels" \
+start_saver -window -zoom 1 -frame 2100 -ticks 5000 -still
+check "-window -zoom 1 on HEADLESS-2 scaled 2x: a window of 240 x 240 units" wait_until 10 window_of_size 240x240
+check "-window -zoom 1 scaled 2x: render-frames' frame exactly, in the output's pixels" \
     wait_for_shot 10 "$(reference 2100 5000 5000)" "$RUN_DIR/window-2.png" window_shot
 swaymsg '[app_id="pellinscr"] kill' >/dev/null
 check "-window: the compositor closing it ends it" wait_saver_exit 5

@@ -197,13 +197,14 @@ if [ -n "$runtime" ] && kwin_ready; then
 
     # Either role, shown exactly on both outputs, also scaled, ends when KWin closes its surfaces.
     for role in fullscreen overlay; do
-        start_saver -still -frame 2100 -ticks 5000 -wayland-role "$role"
+        start_saver -still -frame 2100 -ticks 5000 -wayland-role "$role" -zoom 1
         for output in Virtual-0 Virtual-1; do
             check "$role: $output shows render-frames' frame exactly" \
                 wait_for_shot 10 "$RUN_DIR/expected-$output.png" "$RUN_DIR/shot-$output.png" kwin_shot "$output"
         done
-        # Scaled, whole and fractional, the output keeps the frame unscaled in its own pixels. (At
-        # 1.5, 682.67 units across, KWin's screenshot is 1025 pixels wide: not comparable.)
+        # Scaled, whole and fractional, at -zoom 1 the output keeps the frame unscaled in its own
+        # pixels. (At 1.5, 682.67 units across, KWin's screenshot is 1025 pixels wide: not
+        # comparable.)
         for scale in 2 1.25; do
             as_user "$KWIN_CONTROL" scale Virtual-0 "$scale" >>"$RUN_DIR/kwin-control.log" 2>&1
             check "$role: Virtual-0 at scale $scale shows render-frames' frame exactly in its pixels" \

@@ -3,9 +3,10 @@
 # built from the release sources in ../shared/lock-host), headless, run as an unprivileged user,
 # with two outputs. The locker starts the saver on a connection of its own (WAYLAND_SOCKET), with no
 # seat and no xdg-shell: with --command one saver for both outputs, with --command-each one per
-# output, named in SWAYLOCK_PLUGIN_OUTPUT_NAME. Each output shows render-frames' frame exactly, the
-# moving frames go on, and unlocking (SIGUSR1 to the locker) ends the saver with status 0 and
-# nothing said. The time from the saver's start to its first frame committed is reported. An
+# output, named in SWAYLOCK_PLUGIN_OUTPUT_NAME. Each output shows render-frames' frame exactly (at
+# zoom 2 on an output scaled 2x), the moving frames go on, and unlocking (SIGUSR1 to the locker)
+# ends the saver with status 0 and nothing said. The time from the saver's start to its first
+# frame committed is reported. An
 # output taken away (unplugged) behind the lock closes the saver's surface there: the savers run
 # on, none started again, and unlocking ends them.
 set -uo pipefail
@@ -144,6 +145,20 @@ for mode in --command --command-each; do
     expect "$mode: their exit status" "$(saver_exits)" "$([ $savers = 1 ] && echo '0 ' || echo '0 0 ')"
     check "$mode: and nothing said" eval '! grep -h "^pellinscr:" "$runtime"/saver-*.debug'
 done
+
+# The zoom behind the lock: HEADLESS-1 at 1600 x 1200 and scale 2 (800 x 600 units, as before)
+# shows the frame at zoom 2, auto, each pixel a 2 x 2 block, and HEADLESS-2 at scale 1 at zoom 1.
+swaymsg output HEADLESS-1 resolution 1600x1200 scale 2 >/dev/null
+enlarged_in "$(reference 2100 5000 5000)" 2 1600 1200 "$RUN_DIR/expected-zoom-2.png"
+saver_script
+start_locker --command-each "$runtime/saver -still -frame 2100 -ticks 5000"
+check "zoom: the locker starts a saver for each output" wait_until 10 savers_count_is 2
+check "zoom: HEADLESS-1 at scale 2 behind the lock shows the frame at zoom 2 exactly" \
+    wait_for_output HEADLESS-1 "$RUN_DIR/expected-zoom-2.png" 10
+check "zoom: HEADLESS-2 at scale 1 shows it at zoom 1" \
+    wait_for_output HEADLESS-2 "$RUN_DIR/expected-1024.png" 10
+check "zoom: unlocking ends them" unlock
+swaymsg output HEADLESS-1 resolution 800x600 scale 1 >/dev/null
 
 # Moving frames behind the lock, on both outputs, one saver each (which draws each frame straight
 # into its one surface's buffer).

@@ -7,19 +7,13 @@
 # shared memory and on a 16-bit screen; the readout is enlarged with the frame. -zoom auto takes
 # the Xft.dpi resource over 96, else each monitor's density from its size in millimetres, so that
 # the root window over two monitors of different density shows the frame at zoom 2 on one and 1
-# on the other; a resize of the window lays the frame out again at the zoom it holds.
+# on the other, and a window takes the zoom of the monitor it lies on; a resize of the window lays
+# the frame out again at the zoom it holds. Without RENDER, the program enlarges the frame itself.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 . tests/linux/e2e/lib.sh
 
 screen_size=2000x1500x24
-
-# The frame of reference $1 enlarged $2 times, centred in a $3 x $4 black picture, into $5.
-enlarged_in() {
-    local side=$((480 * $2))
-    convert -size "${3}x$4" xc:black \( "$1" -sample "$((100 * $2))%" \) \
-        -geometry "+$((($3 - side) >> 1))+$((($4 - side) >> 1))" -composite -depth 8 "$5"
-}
 
 # Frame 2100 at tick count 5000 with 5000 points, still, in a $1 x $2 window of another client
 # given with -window-id and -zoom $3: shown at zoom $4 exactly, the rest of the window black.
@@ -201,5 +195,18 @@ convert "$RUN_DIR/root.png" +antialias -fill none -stroke '#606060' -strokewidth
     -draw 'rectangle 1000,0 1999,1499' -draw 'rectangle 1001,1 1998,1498' \
     -colorspace Gray -depth 8 -define png:exclude-chunks=date,time "$RUN_DIR/zoom-readme.png"
 stop_saver
+
+# A window of another client takes the density of the monitor its middle lies on.
+for place in 0:2 1000:1; do
+    x=${place%:*} zoom=${place#*:}
+    make_window 1000 1000
+    xdotool windowmove --sync "$window_id" "$x" 0
+    enlarged_in "$frame" "$zoom" 1000 1000 "$RUN_DIR/on-monitor-$x.png"
+    start_saver -window-id "$window_id" -frame 2100 -ticks 5000 -points 5000 -still
+    check "auto, a window on the monitor at x = $x: zoom $zoom, its density's" \
+        wait_for_picture "$window_id" "$RUN_DIR/on-monitor-$x.png" 30
+    stop_saver
+    end_window
+done
 
 finish
