@@ -127,6 +127,27 @@ def check_still_frames(browser, base, render_frames, folder):
             page.close()
 
 
+def read_last_frame(page, render_frames, folder, points, preview, zoom=1):
+    """The canvas read with the number and tick count of the last frame built: that frame's
+    number, the frames built, whether the canvas is grey all over at the zoom's size, and how many
+    of its pixels differ from render-frames' frame enlarged at that zoom."""
+    number, ticks, built, grey, text = page.evaluate(f"""(() => {{
+      const d = {CANVAS_PIXELS}('frame');
+      let grey = d.length === 4 * {FrameSize * zoom} ** 2, text = '';
+      for (let k = 0; k < d.length; k += 4) {{
+        if (d[k] !== d[k + 1] || d[k] !== d[k + 2] || d[k + 3] !== 255) grey = false;
+        text += String.fromCharCode(d[k]);
+      }}
+      return [(saver.nextFrameNumber - 1) >>> 0, saver.builtTicks, saver.framesBuilt,
+              grey, btoa(text)];
+    }})()""")
+    expected = exported_frame(render_frames, folder, points, number, ticks, preview)
+    if zoom > 1:
+        expected = enlarged(expected, zoom)
+    differing = sum(a != b for a, b in zip(base64.b64decode(text), expected))
+    return number, built, grey, differing
+
+
 def check_moving_frames(browser, base, render_frames, folder):
     """A page that has drawn frame after frame, each put only where it changed, holds the last one
     whole: read with the frame's number and tick count, the canvas is render-frames' frame, with
@@ -138,23 +159,9 @@ def check_moving_frames(browser, base, render_frames, folder):
         page = browser.open(f'{base}/index.html?{query}')
         drawn = page.wait_for('window.saver && saver.framesDrawn >= 150', 30)
 
-        def read():
-            number, ticks, built, grey, text = page.evaluate(f"""(() => {{
-              const d = {CANVAS_PIXELS}('frame');
-              let grey = true, text = '';
-              for (let k = 0; k < d.length; k += 4) {{
-                if (d[k] !== d[k + 1] || d[k] !== d[k + 2] || d[k + 3] !== 255) grey = false;
-                text += String.fromCharCode(d[k]);
-              }}
-              return [(saver.nextFrameNumber - 1) >>> 0, saver.builtTicks, saver.framesBuilt,
-                      grey, btoa(text)];
-            }})()""")
-            expected = exported_frame(render_frames, folder, points, number, ticks,
-                                      'preview' in query)
-            differing = sum(a != b for a, b in zip(base64.b64decode(text), expected))
-            return number, built, grey, differing
-
-        number, built, grey, differing = until(read, lambda answer: answer[3] == 0)
+        number, built, grey, differing = until(
+            lambda: read_last_frame(page, render_frames, folder, points, 'preview' in query),
+            lambda answer: answer[3] == 0)
         page.close()
         check(f'{name}: after {built} frames, the canvas'
               f' is render-frames\' frame {number}, pixel for pixel'
@@ -339,23 +346,9 @@ def check_zoom_follows(base, render_frames, folder):
         page = browser.open(f'{base}/index.html?frame=2000&ticks=1000&zoom=2&fps')
         drawn = page.wait_for('window.saver && saver.zoom === 2 && saver.framesDrawn >= 150', 30)
 
-        def read():
-            number, ticks, built, grey, text = page.evaluate(f"""(() => {{
-              const d = {CANVAS_PIXELS}('frame');
-              let grey = d.length === 4 * {FrameSize * 2} ** 2, text = '';
-              for (let k = 0; k < d.length; k += 4) {{
-                if (d[k] !== d[k + 1] || d[k] !== d[k + 2] || d[k + 3] !== 255) grey = false;
-                text += String.fromCharCode(d[k]);
-              }}
-              return [(saver.nextFrameNumber - 1) >>> 0, saver.builtTicks, saver.framesBuilt,
-                      grey, btoa(text)];
-            }})()""")
-            expected = enlarged(
-                exported_frame(render_frames, folder, 5000, number, ticks, False), 2)
-            differing = sum(a != b for a, b in zip(base64.b64decode(text), expected))
-            return number, built, grey, differing
-
-        number, built, grey, differing = until(read, lambda answer: answer[3] == 0)
+        number, built, grey, differing = until(
+            lambda: read_last_frame(page, render_frames, folder, 5000, False, 2),
+            lambda answer: answer[3] == 0)
         check(f'at zoom 2, after {built} frames, the canvas is render-frames\' frame {number}, '
               f'each pixel a 2 x 2 block ({differing} differ)', drawn and grey and differing == 0)
         readout = page.evaluate("""(() => {

@@ -224,6 +224,22 @@ shows_cloud() {
 # A shot of Wayland output $1 into $2 (grim -o).
 output_shot() { grim -o "$1" "$2" 2>/dev/null; }
 
+# Whether a new shot of output $1 is the same as the one in $2, which it then replaces.
+same_shot_again() {
+    grim -o "$1" "$2.next" 2>/dev/null || return 1
+    [ "$(differing_pixels "$2" "$2.next")" = 0 ] && return 0
+    mv "$2.next" "$2"
+    return 1
+}
+
+# The frames of a run from frame 1900 at 5000 ticks, 16 ticks a frame: the first $1 of them, in
+# one file of render-frames', made once.
+run_frame_ref() {
+    local ref="$RUN_DIR/run-$1.pgm"
+    [ -s "$ref" ] || "$RENDER_FRAMES" --frame 1900 --ticks 5000 --tick-step 16 --count "$1" --out "$ref"
+    echo "$ref"
+}
+
 # The shared-memory segments process $1 made and that are still there.
 segments_of() { awk -v pid="$1" 'NR > 1 && $5 == pid { n++ } END { print n + 0 }' /proc/sysvipc/shm; }
 

@@ -91,19 +91,6 @@ output_shows_cloud_around_readout() {
     [ "$(convert "$shot_file" -fill black -draw "rectangle 160,60 639,539" -format '%[fx:maxima]' info:)" = 0 ]
 }
 
-# The frames of a run from frame 1900 at 5000 ticks, 16 ticks a frame: the first $1 of them.
-run_frame_ref() {
-    local ref="$RUN_DIR/run-$1.pgm"
-    [ -s "$ref" ] || "$RENDER_FRAMES" --frame 1900 --ticks 5000 --tick-step 16 --count "$1" --out "$ref"
-    echo "$ref"
-}
-# Whether a new shot of output $1 is the same as the one in $2, which it then replaces.
-same_shot_again() {
-    grim -o "$1" "$2.next" 2>/dev/null || return 1
-    [ "$(differing_pixels "$2" "$2.next")" = 0 ] && return 0
-    mv "$2.next" "$2"
-    return 1
-}
 # Shots of output $1 into $2 until two in a row are the same: the compositor has drawn the last
 # picture it was given.
 settled_shot() { grim -o "$1" "$2" 2>/dev/null && wait_until 5 same_shot_again "$1" "$2"; }

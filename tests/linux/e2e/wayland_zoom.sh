@@ -60,18 +60,6 @@ done
 # frame it held to the new one block by block where either lit a pixel. Stopped in the middle of
 # a run, HEADLESS-1 shows one of render-frames' frames of that run exactly, enlarged, nothing of an
 # older frame left.
-run_frame_ref() {
-    local ref="$RUN_DIR/run-$1.pgm"
-    [ -s "$ref" ] || "$RENDER_FRAMES" --frame 1900 --ticks 5000 --tick-step 16 --count "$1" --out "$ref"
-    echo "$ref"
-}
-# Whether a new shot of output $1 is the same as the one in $2, which it then replaces.
-same_shot_again() {
-    grim -o "$1" "$2.next" 2>/dev/null || return 1
-    [ "$(differing_pixels "$2" "$2.next")" = 0 ] && return 0
-    mv "$2.next" "$2"
-    return 1
-}
 # How many frames of the run end with the frame that the shot $1 shows at zoom 2, at most $2.
 frames_shown_in() {
     local count
